@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace ortholume
 {
 /** Element names of the saved state. Hosts keep these in their projects: never change them. */
@@ -13,6 +15,11 @@ constexpr const char* stateModeName = "idxInputConfig";
     0x21324356, the text length, the XML text on one line with no declaration,
     and a zero byte. Replaces the block's contents. */
 void writeStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destination);
+
+/** Reads a block written by writeStateBlock (or by any earlier release): the XML
+    tree, or nullptr if the block is not one, is cut before its text, its text
+    is not valid UTF-8, or it holds a processing instruction after the start. */
+std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes);
 
 /** Element names match whatever their ASCII letter case; other letters must match exactly. */
 bool namesMatchIgnoringAsciiCase (const juce::String& name, const char* expected) noexcept;
