@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the processBlock benchmark; prints ns/frame and the ratio to the copy floor.
+# Builds and runs the processBlock benchmark; prints ns/frame and the ratios to the
+# baselines measured in the same run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/build.sh
+tools/build.sh OrtholumeBenchmarks
 build/bench/OrtholumeBenchmarks --benchmark_min_time=0.5 "$@"
