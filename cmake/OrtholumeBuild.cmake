@@ -33,6 +33,19 @@ elseif (NOT ORTHOLUME_SANITIZE STREQUAL "")
     message (FATAL_ERROR "ORTHOLUME_SANITIZE is \"${ORTHOLUME_SANITIZE}\": use address, thread or nothing")
 endif()
 
+# Releases are reproducible: the same commit built in any folder gives the same
+# bytes. Paths in the binaries are relative to the checkout, and Windows
+# libraries carry no link time (GCC takes __DATE__ from SOURCE_DATE_EPOCH).
+add_compile_options (-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+if (WIN32)
+    add_link_options (-Wl,--no-insert-timestamp)
+elseif (NOT ORTHOLUME_SANITIZE)
+    # Debian's hardening, where it costs the audio path nothing: checked string
+    # and memory calls, and relocations read-only once loaded.
+    add_compile_definitions (_FORTIFY_SOURCE=2)
+    add_link_options (-Wl,-z,relro -Wl,-z,now)
+endif()
+
 # Warnings are defects in our own code. JUCE's headers are treated as system
 # headers (see below), so what it warns about itself stays out of our output.
 set (ORTHOLUME_WARNING_FLAGS -Wall -Wextra)
@@ -101,11 +114,12 @@ endfunction()
 
 # The framework's module sources, compiled without optimisation where the build
 # only exercises them: the hosting tests' host, and the instrumented builds,
-# which -O0 compiles in well under half the time. Our own sources keep the
+# which -O0 compiles in well under half the time (glibc's checked calls need
+# optimisation, so they are off there). Our own sources keep the
 # build type's optimisation, so the fuzzers keep their pace.
 function (ortholume_compile_framework_unoptimised target)
     set_property (SOURCE ${ORTHOLUME_FRAMEWORK_MODULE_SOURCES} TARGET_DIRECTORY ${target}
-                  APPEND PROPERTY COMPILE_OPTIONS -O0)
+                  APPEND PROPERTY COMPILE_OPTIONS -O0 -U_FORTIFY_SOURCE)
 endfunction()
 
 # Programs of our own (tests, benchmarks, tools) link the shared code instead of
