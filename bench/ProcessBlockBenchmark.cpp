@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long processBlock takes per frame, settled and gliding, each beside
 // baselines measured in the same run: a copy of the same four channels in and
 // out; a trivial processor with the same buses that applies a gain of 1 with the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times ortholume-convert against sox, ffmpeg and a plain cp of the same file, each
 # case in one hyperfine run (1 warm-up, 5 runs), on 10-minute 4-channel 48 kHz FuMa
 # files going to AmbiX, and measures the converter's peak memory on a 10-minute

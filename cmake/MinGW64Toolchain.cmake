@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # 64-bit Windows from Linux with Debian's MinGW-w64 (the POSIX-threads variant,
 # which has std::thread and std::mutex, as JUCE needs).
 set (CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Build helpers shared by every room of the project.
 
 # A rebuild after a small change, or a second build configuration, takes what it

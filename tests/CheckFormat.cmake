@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The style check passes code in the house style and fails code out of it.
 #   cmake -D CHECK=tools/check-format.sh -D SCRATCH=<folder inside the tree> -P CheckFormat.cmake
 file (MAKE_DIRECTORY "${SCRATCH}")

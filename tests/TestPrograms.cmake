@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One test program per room of the source tree, each linking the shared code.
 #   ortholume_add_test_program (NAME [TEST_FILTER GTEST_FILTER] SOURCE...)
 function (ortholume_add_test_program name)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the artwork generator into a scratch folder and compares its files with
 # the committed ones. Arguments: GENERATOR, FONT, RESOURCES, OUTPUT.
 

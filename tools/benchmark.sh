@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the processBlock benchmark; prints ns/frame and the ratios to the
 # baselines measured in the same run.
 set -euo pipefail

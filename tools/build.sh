@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds one build configuration of CMakePresets.json, each in a
 # folder of its own: default (build/: plug-ins, programs, tests, benchmarks),
 # sanitize (build-sanitize/: ASan+UBSan tests and fuzzers), tsan (build-tsan/:

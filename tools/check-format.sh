@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails, naming each place, when C++ code of ours is not in the house style of
 # .clang-format. With no arguments it checks every C++ file git tracks.
 #   tools/check-format.sh [FILE...]

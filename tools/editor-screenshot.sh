@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Photographs the Standalone app's window under a virtual X display, for the README.
 # Needs the built Standalone app, xvfb, xprop (x11-utils) and imagemagick.
 #   tools/editor-screenshot.sh [output.png]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs each fuzzer for a fixed number of executions from its committed seed
 # corpus and prints executions, time and findings per fuzzer.
 #

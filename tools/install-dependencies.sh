@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs everything Ortholume needs to build, test and benchmark, from Debian's archive.
 set -euo pipefail
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # From a clean clone: install the dependencies, build, install the plug-ins into
 # ~/.vst, ~/.vst3 and ~/.lv2 (the Standalone app into ~/.local/bin), install
 # ortholume-convert and its manual page where a shell finds them, and convert the

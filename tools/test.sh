@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # From a clean clone: install the dependencies, then build and test each build
 # configuration in turn (CMakePresets.json), the Windows plug-ins last.
 set -euo pipefail

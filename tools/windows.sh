@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # From a clean clone: cross-build the 64-bit Windows plug-ins with MinGW-w64 and
 # smoke-test them under wine (no display needed). The artefacts land in
 # build-windows/plugin/Ortholume_artefacts/Release/{VST,VST3}/. libpng and

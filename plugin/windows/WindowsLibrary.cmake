@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The 64-bit Windows library and bundle, cross-built with MinGW-w64.
 
 # Debian's JUCE takes zlib, libpng and libjpeg from the system instead of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ortholume-convert: converts first-order ambisonic files between FuMa and AmbiX,
 // exactly (moved channels bit for bit, scaled ones rounded once from double),
 // and tells which convention a file is in.

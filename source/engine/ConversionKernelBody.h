@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversion for one instruction set. ConversionKernel.cpp includes this
 // file once per set, each time inside a namespace of its own, after defining
 // ORTHOLUME_KERNEL_TARGET (the function attribute that selects the set, or

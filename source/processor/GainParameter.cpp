@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "GainParameter.h"
 
 // The one place the index-based parameter calls are made: see the header.

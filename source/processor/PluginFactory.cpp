@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "VelloranAudioProcessor.h"
 
 // Every host wrapper creates its processor here and owns it from then on.

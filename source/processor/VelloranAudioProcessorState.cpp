@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host-facing settings of VelloranAudioProcessor: the Gain parameter, the
 // single program and the saved-state block.
 #include "VelloranAudioProcessor.h"

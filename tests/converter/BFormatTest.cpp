@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The B-format (.amb) mark: read on input, written on FuMa output to a .amb name only.
 #include "ConverterTestSupport.h"
 

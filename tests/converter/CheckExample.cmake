@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the example into a scratch file and compares it with the committed one.
 execute_process (COMMAND ${GENERATOR} ${SCRATCH} RESULT_VARIABLE result)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual page is written from --help: every long option --help names must be in it.
 execute_process (COMMAND ${CONVERTER} --help OUTPUT_VARIABLE help RESULT_VARIABLE result)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files through the built converter: the numbers that come out.
 #include "ConverterTestSupport.h"
 

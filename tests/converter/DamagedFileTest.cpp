@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged inputs as they turn up in practice: cut short while copying, with a
 // header that lies about its chunks, empty, of the wrong width, or not audio at
 // all. Each must be refused with a clear message and status 1, leave no output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way a conversion can fail: its message, its exit status, nothing left behind.
 #include "ConverterTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decisions the command line cannot reach cheaply: sizes over 4 GiB, header logs.
 #include "ConverterTestSupport.h"
 

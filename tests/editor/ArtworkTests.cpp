@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded artwork must fit the code that draws it pixel for pixel: the
 // scale behind the meters, the captions under them, the knob frames.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under ThreadSanitizer, with the framework's leak detector switched on:
 // the editor is opened and closed again and again, its timers ticking and its
 // meters painting, while the audio thread processes and a host thread automates

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the editor draws, compared at the pixels that matter: the captions for
 // each direction, the black bands behind them, the top row of every meter bar,
 // and the options panel's square and list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor window: its children, the two panel buttons and the 50 ms refresh
 // of the gain knob from parameter 0.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What AltLookAndFeel draws for buttons and combo boxes, and which typeface it
 // hands out, rendered into images without a display.
 

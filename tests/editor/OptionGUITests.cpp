@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options panel: the list of the two directions, its 100 ms follow of the
 // processor's mode, and the invisible close button beneath everything.
 

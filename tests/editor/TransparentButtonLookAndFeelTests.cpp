@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The variant without button bodies, and the gain knob drawn from the strip.
 
 #include "EditorTestSupport.h"

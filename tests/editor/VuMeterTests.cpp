@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter shows the lower L part of the colour scale, pinned to the bottom,
 // with the two truncations made separately.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The welcome panel: title and link over the artwork; a click anywhere but on
 // the link hides it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever a host does on the audio path, in any order: blocks of 0 to 20,000
 // samples on 1 to 8 channels, gains that are NaN, infinite, huge, tiny or
 // negative, any mode index, bypass, restores and meter reads. Nothing may crash

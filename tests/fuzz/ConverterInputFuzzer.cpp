@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the converter's input file: either a clear error and no
 // output left behind, or a complete file with every frame and every channel.
 #include "FuzzerSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes handed to setStateInformation, as a damaged or hand-edited
 // session would: no crash, no sanitizer report, and a restore either changes
 // nothing or leaves a state that saves and restores to itself. A block after it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AAX announcement against the identity tables: every call the adapter
 // makes on the host's collection, in order, with its literal value.
 #include <gtest/gtest.h>

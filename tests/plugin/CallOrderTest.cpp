@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the built VST2 and VST3 through the orders in which hosts call a
 // plug-in, with the framework's own plug-in hosting, and checks that the audio
 // stays right after every step.

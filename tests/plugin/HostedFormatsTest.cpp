@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the built plug-ins with the framework's own plug-in hosting, as a host
 // application would, and checks what comes out of them sample by sample.
 #include <gtest/gtest.h>

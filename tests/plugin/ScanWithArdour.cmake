@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's Ardour VST2 scanner reads the built library, as Ardour does before it
 # lists a plug-in: it must find our unique id, category, 4 in / 4 out and editor.
 # Usage: cmake -D LIBRARY=<path to Ortholume.so> -P ScanWithArdour.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A minimal VST2 host of our own: dlopen the built library, call VSTPluginMain
 // and talk to the effect record through its dispatcher, as a VST2 host does.
 // Nothing of the framework is linked here; only our ABI header is shared.

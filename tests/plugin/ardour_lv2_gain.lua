@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- Ardour 7 itself, headless on its dummy backend (run by ardour7-lua): the LV2
 -- on a four-channel track, its Gain as Ardour describes and shows it, changed
 -- through Ardour, saved with the session and reloaded. What the plug-in really

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A JACK dummy server of a test's own, and a round trip through a client on
 it: jack-play feeds it a four-channel FuMa file, jack-record records what comes
 out, and every sample is checked against the conversion.

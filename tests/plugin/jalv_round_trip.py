@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End to end through a real LV2 host: jalv runs the bundle on a JACK dummy
 server of its own, and the conversion is checked sample by sample."""
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End to end through the Standalone app: it runs on a virtual display of its
 own and plays through a JACK dummy server of its own, set up as a user would
 in its audio settings (JACK, four inputs and outputs, input not muted), and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the bundle's Turtle through Debian's lv2_validate. The framework's TTL
 generator produces a few errors of its own, listed here and matched exactly;
 any other error, or a validator that did not run, fails."""

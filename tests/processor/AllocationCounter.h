@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /** Counts heap allocations, frees and lock acquisitions made by the calling

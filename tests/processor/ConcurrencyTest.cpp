@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under ThreadSanitizer: an audio thread processes while other threads do
 // what hosts and the editor do at the same time. Any data race aborts the run.
 #include "ProcessorTestUtilities.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hosts do not always keep to the order of calls they announce. These are the
 // misbehaviours met in practice; each must leave the conversion exact and the
 // processor usable. The program also runs under ThreadSanitizer and under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio thread must never wait on the allocator or on another thread: no
 // allocation, no free and no lock inside processBlock or processBlockBypassed.
 #include "AllocationCounter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Windows host of our own for the cross-built plug-ins, run under wine. It
 // loads the built files as a host does (LoadLibrary and the exported entry
 // points) and links nothing of the plug-in or the framework. Each check is one

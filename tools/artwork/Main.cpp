@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the plug-in's artwork and writes the PNG files that the plug-in embeds.
 // The output depends only on this program and the typeface file, so running it
 // again reproduces the committed files byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the bundled example: a short FuMa B-format (.amb) recording of a tone
 // circling the listener once, rising and falling a little as it goes. The file
 // is committed; this program reproduces it byte for byte.

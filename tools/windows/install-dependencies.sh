@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the Windows cross-build needs, from Debian's archive: MinGW-w64,
 # its zlib, wine, and the source packages of libpng and libjpeg-turbo.
 set -euo pipefail

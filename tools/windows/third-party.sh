@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds static libpng and libjpeg-turbo for 64-bit Windows from Debian's own
 # source packages (Debian's JUCE removed the copies it bundles). Installs into
 # PREFIX; a library already there is not built again.

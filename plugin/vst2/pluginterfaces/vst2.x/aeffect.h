@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ortholume's own description of the VST 2.4 binary interface: the effect
 // record, its callbacks and the core opcodes and flags. Written from the
 // publicly documented layout of the ABI, covering what the framework's VST2

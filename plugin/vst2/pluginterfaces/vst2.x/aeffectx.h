@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ortholume's own description of the VST 2.4 extensions: the further opcodes,
 // events, time information, pins, speaker arrangements and categories. Same
 // rules as aeffect.h: public ABI facts only, built-in types only, no includes.
