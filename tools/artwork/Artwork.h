@@ -14,6 +14,9 @@ juce::Image channelLetters (const juce::Typeface::Ptr& typeface, const juce::Str
 juce::Image meterGradient();
 juce::Image knobStrip();
 
+/** The desktop icon of the standalone app: not embedded, installed by the package. */
+juce::Image appIcon (const juce::Typeface::Ptr& typeface);
+
 /** Knob strip layout, shared with the drawing of single frames. */
 constexpr int knobFrameSize = 70;
 constexpr int knobFrameCount = 127;

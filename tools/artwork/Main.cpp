@@ -49,17 +49,31 @@ bool writeFile (const juce::File& file, const juce::MemoryBlock& data)
 
 int usage()
 {
-    std::cerr << "usage: ortholume-artwork <typeface.ttf> <output folder> [--contact-sheet <file.png>]\n";
+    std::cerr << "usage: ortholume-artwork <typeface.ttf> <output folder> [--contact-sheet <file.png>] [--icon <file.png>]\n";
     return 2;
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 3 && ! (argc == 5 && juce::String (argv[3]) == "--contact-sheet"))
+    if (argc < 3 || argc % 2 == 0)
         return usage();
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
+    juce::String contactSheetPath, iconPath;
+
+    for (int i = 3; i < argc; i += 2)
+    {
+        const juce::String option (argv[i]);
+
+        if (option == "--contact-sheet")
+            contactSheetPath = argv[i + 1];
+        else if (option == "--icon")
+            iconPath = argv[i + 1];
+        else
+            return usage();
+    }
+
     juce::MemoryBlock fontData;
 
     if (! cwd.getChildFile (argv[1]).loadFileAsData (fontData) || fontData.isEmpty())
@@ -86,12 +100,21 @@ int main (int argc, char* argv[])
                                   juce::ImageFileFormat::loadFrom (resource.png.getData(), resource.png.getSize()) });
     }
 
-    if (argc == 5)
+    if (contactSheetPath.isNotEmpty())
     {
         juce::MemoryOutputStream sheet;
         juce::PNGImageFormat().writeImageToStream (drawContactSheet (sheetEntries, typeface), sheet);
 
-        if (! writeFile (cwd.getChildFile (argv[4]), sheet.getMemoryBlock()))
+        if (! writeFile (cwd.getChildFile (contactSheetPath), sheet.getMemoryBlock()))
+            return 1;
+    }
+
+    // Written only on request, and away from the embedded files.
+    if (iconPath.isNotEmpty())
+    {
+        const auto icon = cwd.getChildFile (iconPath);
+
+        if (! icon.getParentDirectory().createDirectory() || ! writeFile (icon, encodeRgbaPng (pixelsOf (appIcon (typeface)))))
             return 1;
     }
 
