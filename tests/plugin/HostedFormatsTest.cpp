@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -40,10 +41,17 @@ std::unique_ptr<juce::AudioPluginInstance> loadVst2()
     return load (format, ORTHOLUME_VST2_LIBRARY);
 }
 
+/** The built bundle, or an installed copy named by ORTHOLUME_INSTALLED_VST3 (the packaging tests). */
+juce::String vst3Bundle()
+{
+    const auto* installed = std::getenv ("ORTHOLUME_INSTALLED_VST3");
+    return installed != nullptr ? juce::String (installed) : juce::String (ORTHOLUME_VST3_BUNDLE);
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadVst3()
 {
     juce::VST3PluginFormat format;
-    return load (format, ORTHOLUME_VST3_BUNDLE);
+    return load (format, vst3Bundle());
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadLv2()
