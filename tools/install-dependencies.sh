@@ -30,6 +30,10 @@ packages=(
     python3 jalv jackd2 jack-tools lv2-dev sordi ardour
     # The converter's benchmark: hyperfine, the peers it is timed against, GNU time for peak memory.
     hyperfine sox ffmpeg time
+    # The release's packages, and the checks a user's system makes of them: the
+    # Debian package's tools and lintian, the archives, lv2ls, the desktop
+    # entry's validator and man.
+    dpkg-dev lintian zip unzip lilv-utils desktop-file-utils man-db
 )
 
 $sudo apt-get update -qq

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the Windows cross-build needs, from Debian's archive: MinGW-w64,
-# its zlib, wine, and the source packages of libpng and libjpeg-turbo.
+# its zlib, wine, NSIS, and the source packages of libpng and libjpeg-turbo.
 set -euo pipefail
 
 sudo=""
@@ -21,6 +21,8 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     libz-mingw-w64-dev
     wine64
+    # The installer and the zip.
+    nsis zip unzip
 )
 
 $sudo apt-get update -qq
