@@ -20,6 +20,19 @@ load_artefacts()
     . "$artefacts"
 }
 
+# What every packaging script starts with: the build's artefacts, the release's
+# time, OUTPUT as an absolute path, and a scratch folder ($work) removed at exit.
+begin_packaging()
+{
+    [ $# -eq 2 ] || die "usage: $(basename "$0") BUILD_DIR OUTPUT_DIR"
+    build="$1"
+    output="$(realpath -m "$2")"
+    load_artefacts "$build"
+    use_release_epoch
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
+}
+
 # Every time stamp in a package is the last commit's, unless the caller chose one.
 use_release_epoch()
 {

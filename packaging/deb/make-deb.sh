@@ -7,18 +7,13 @@
 set -euo pipefail
 . "$(dirname "$0")/../common.sh"
 
-build="$1"
-output="$(realpath -m "$2")"
-load_artefacts "$build"
-use_release_epoch
+begin_packaging "$@"
 
 # Debian's revision of our release: the packaging of this version, first time.
 deb_version="$ORTHOLUME_VERSION-1"
 maintainer="$ORTHOLUME_COMPANY <support@${ORTHOLUME_WEBSITE#https://}>"
 package="ortholume_${deb_version}_amd64.deb"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 root="$work/root"
 docs="$root/usr/share/doc/ortholume"
 

@@ -7,14 +7,9 @@
 set -euo pipefail
 . "$(dirname "$0")/../common.sh"
 
-build="$1"
-output="$(realpath -m "$2")"
-load_artefacts "$build"
-use_release_epoch
+begin_packaging "$@"
 
 name="$ORTHOLUME_NAME-$ORTHOLUME_VERSION-linux-x86_64"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 tree="$work/$name"
 
 mkdir -p "$tree/vst3" "$tree/lv2" "$tree/vst" "$tree/bin" "$tree/share/man/man1" \

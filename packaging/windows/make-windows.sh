@@ -6,14 +6,9 @@
 set -euo pipefail
 . "$(dirname "$0")/../common.sh"
 
-build="$1"
-output="$(realpath -m "$2")"
-load_artefacts "$build"
-use_release_epoch
+begin_packaging "$@"
 
 name="$ORTHOLUME_NAME-$ORTHOLUME_VERSION-windows-x64"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 payload="$work/$name"
 
 mkdir -p "$payload/VST3" "$payload/VST2"

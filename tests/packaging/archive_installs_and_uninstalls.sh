@@ -15,18 +15,7 @@ mkdir "$home"
 tar -xzf "$archive" -C "$scratch"
 installer="$(echo "$scratch"/Ortholume-*/install.sh)"
 
-failures=0
-check()
-{
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 listing() { (cd "$home" && find . | LC_ALL=C sort); }
 before="$(listing)"
@@ -50,4 +39,4 @@ after="$(listing)"
 check "the home is as it was" test "$before" = "$after"
 [ "$before" = "$after" ] || diff <(echo "$before") <(echo "$after") || true
 
-[ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+finish_checks

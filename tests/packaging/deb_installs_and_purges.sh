@@ -16,18 +16,7 @@ if dpkg-query -W -f='${Status}' ortholume 2>/dev/null | grep -q ' installed'; th
     exit 77
 fi
 
-failures=0
-check()
-{
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 # lintian refuses to run as root unless told; its warnings are the README's to explain.
 check "lintian reports no error" lintian --allow-root --fail-on error "$package"
@@ -65,4 +54,4 @@ for file in "${files[@]}" /usr/lib/vst3/Ortholume.vst3 /usr/lib/lv2/Ortholume.lv
 done
 check "the purge leaves no file of ours (${left[*]:-none left})" test ${#left[@]} -eq 0
 
-[ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+finish_checks

@@ -16,18 +16,7 @@ trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 "$wine" wineboot --init
 "$wineserver" -w
 
-failures=0
-check()
-{
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/checks.sh"
 
 run() { "$wine" "$@" && "$wineserver" -w; }
 programs="$WINEPREFIX/drive_c/Program Files"
@@ -92,4 +81,4 @@ none_left()
 check "it removes every file" none_left
 check "and the entry in Apps & features" sh -c '! "$0" reg query "$1" >/dev/null 2>&1' "$wine" "$uninstall_key"
 
-[ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+finish_checks
