@@ -3,7 +3,7 @@
 #include "ConverterTestSupport.h"
 
 #include "converter/ConversionError.h"
-#include "converter/Rf64FormatChunk.h"
+#include "converter/files/Rf64FormatChunk.h"
 
 #include <gtest/gtest.h>
 

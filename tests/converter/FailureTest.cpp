@@ -215,7 +215,7 @@ TEST (Failure, OutputNamingTheInputIsRefused)
     TemporaryFolder folder;
     writeSoundFile (folder.path ("in.wav"), someFrames (100), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     const auto before = readBytes (folder.path ("in.wav"));
-    ::link (folder.path ("in.wav").c_str(), folder.path ("alias.wav").c_str());
+    ASSERT_EQ (::link (folder.path ("in.wav").c_str(), folder.path ("alias.wav").c_str()), 0);
 
     const auto direct = runConverter ({ "--to", "ambix", "-o", folder.path ("in.wav"), folder.path ("in.wav") });
     expectFailure (direct, 2, folder.path ("in.wav"), "refusing to overwrite an input");

@@ -4,8 +4,8 @@
 #include "FuzzerSupport.h"
 
 #include "converter/ConversionError.h"
-#include "converter/FileConversion.h"
-#include "converter/TemporaryOutput.h"
+#include "converter/cli/FileConversion.h"
+#include "converter/files/TemporaryOutput.h"
 
 #include <sndfile.h>
 
