@@ -49,7 +49,7 @@ TEST (BFormat, MarkedInputCannotBeConvertedAsAmbix)
 TEST (BFormat, UnmarkedInputNeedsADirection)
 {
     TemporaryFolder folder;
-    writeSoundFile (folder.path ("in.wav"), fumaFrames, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+    writeSoundFile (folder.path ("in.wav"), fumaFrames, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     const auto result = runConverter ({ "-o", folder.path ("out.wav"), folder.path ("in.wav") });
     EXPECT_EQ (result.exitCode, 2);
     EXPECT_NE (result.errors.find ("give --to ambix or --to fuma"), std::string::npos) << result.errors;

@@ -564,7 +564,8 @@ TEST (PlaneWave, AmbixToFumaAgreesWithTheEncodingFormulas)
 {
     TemporaryFolder folder;
     writeSoundFile (folder.path ("ambix.rf64"), planeWaves (Encoding::ambix), SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
-    convert ({ "--to", "fuma", "-o", folder.path ("fuma.rf64"), folder.path ("ambix.rf64") });
+    // libsndfile declares four RF64 channels quad: what a user of such a file says here.
+    convert ({ "--to", "fuma", "--ignore-speaker-layout", "-o", folder.path ("fuma.rf64"), folder.path ("ambix.rf64") });
     expectPlaneWaves (readSoundFile (folder.path ("fuma.rf64")).frames, Encoding::fuma);
 }
 
@@ -664,6 +665,9 @@ TEST (PlaneWave, SixteenBitFlacIsConvertedWithinOneStep)
 
 namespace
 {
+// Unrelated channels of equal level give N3D's ratio too, and the verdict says so.
+constexpr const char* n3dVerdict = "N3D, or not ambisonic at all (unrelated channels give the same ratio)";
+
 struct Inspected
 {
     std::string text;
@@ -702,10 +706,10 @@ TEST (Inspection, FirstOrderEnergyNamesTheConventionOfPlaneWavesAndDiffuseFields
     const Case cases[] = {
         { "fuma-waves", planeWaves (Encoding::fuma, 0.5, 1000), "FuMa", 2.0, 0.005 },
         { "ambix-waves", planeWaves (Encoding::ambix, 0.5, 1000), "AmbiX (SN3D)", 1.0, 0.005 },
-        { "n3d-waves", planeWaves (Encoding::n3d, 0.5, 1000), "N3D", 3.0, 0.005 },
+        { "n3d-waves", planeWaves (Encoding::n3d, 0.5, 1000), n3dVerdict, 3.0, 0.005 },
         { "fuma-diffuse", diffuseNoise (Encoding::fuma, 24000, 5), "FuMa", 2.0, 0.1 },
         { "ambix-diffuse", diffuseNoise (Encoding::ambix, 24000, 6), "AmbiX (SN3D)", 1.0, 0.05 },
-        { "n3d-diffuse", diffuseNoise (Encoding::n3d, 24000, 7), "N3D", 3.0, 0.15 },
+        { "n3d-diffuse", diffuseNoise (Encoding::n3d, 24000, 7), n3dVerdict, 3.0, 0.15 },
         { "silent", std::vector<Frame> (48000, Frame {}), "undetermined: silent", -1.0, 0.0 },
         { "short", planeWaves (Encoding::fuma, 0.5, 500), "undetermined: too short (3000 frames; 4096 needed)", -1.0, 0.0 },
     };
@@ -737,7 +741,7 @@ TEST (Inspection, HigherOrdersAreShownBesideTheFirstOrderVerdict)
         { 3, Encoding::fuma, "FuMa", { 0, 1.995, 1.995, 1.995 }, { 0, 2.005, 8.0 / 3.0, 3.6 } },
         { 2, Encoding::ambix, "AmbiX (SN3D)", { 0, 0.995, 0.995 }, { 0, 1.005, 1.005 } },
         { 3, Encoding::ambix, "AmbiX (SN3D)", { 0, 0.995, 0.995, 0.995 }, { 0, 1.005, 1.005, 1.005 } },
-        { 3, Encoding::n3d, "N3D", { 0, 2.995, 4.995, 6.995 }, { 0, 3.005, 5.005, 7.005 } },
+        { 3, Encoding::n3d, n3dVerdict, { 0, 2.995, 4.995, 6.995 }, { 0, 3.005, 5.005, 7.005 } },
     };
 
     TemporaryFolder folder;
@@ -779,10 +783,10 @@ TEST (Inspection, ReportsFormatLengthChannelsMarkAndSpeakers)
     };
 
     const Case cases[] = {
-        { "marked.amb", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, true, { "  format      B-format WAV (.amb), 24-bit integer, 48000 Hz\n", "  B-format    marked (FuMa by definition)\n", "  speakers    none (extensible format chunk, mask 0)\n" } },
-        { "quad.wav", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, false, { "  format      WAV (extensible), 32-bit float, 48000 Hz\n", "  B-format    not marked\n", "  speakers    mask 0x33: FL FR BL BR (quad)\n" } },
-        { "plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, { "  format      WAV, 16-bit integer, 48000 Hz\n", "  speakers    none (plain format chunk, no speaker mask)\n" } },
-        { "take.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, false, { "  format      CAF, 16-bit integer, 48000 Hz\n", "  speakers    none\n" } },
+        { "marked.amb", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, true, { "  format      B-format WAV (.amb), 24-bit integer, 48000 Hz\n", "  B-format    marked (FuMa by definition)\n", "  speakers    none (extensible format chunk, mask 0)\n", "  channels    4: first order\n" } },
+        { "quad.wav", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, false, { "  format      WAV (extensible), 32-bit float, 48000 Hz\n", "  B-format    not marked\n", "  speakers    mask 0x33: FL FR BL BR (quad)\n", "  channels    4: loudspeaker layout, not ambisonics\n" } },
+        { "plain.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, { "  format      WAV, 16-bit integer, 48000 Hz\n", "  speakers    none (plain format chunk, no speaker mask)\n", "  channels    4: first order\n" } },
+        { "take.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, false, { "  format      CAF, 16-bit integer, 48000 Hz\n", "  speakers    none\n", "  channels    4: first order\n" } },
     };
 
     TemporaryFolder folder;
@@ -793,7 +797,6 @@ TEST (Inspection, ReportsFormatLengthChannelsMarkAndSpeakers)
         const auto text = inspect (folder.path (test.name)).text;
         EXPECT_EQ (text.rfind (folder.path (test.name) + "\n", 0), 0u) << text;
         EXPECT_NE (text.find ("  length      6000 frames, 0.12 s\n"), std::string::npos) << text;
-        EXPECT_NE (text.find ("  channels    4: first order\n"), std::string::npos) << text;
 
         for (const auto& line : test.lines)
             EXPECT_NE (text.find (line), std::string::npos) << line << " in\n"

@@ -58,16 +58,17 @@ TEST (Failure, FolderAsInputIsReported)
 
 TEST (Failure, TruncatedInputIsReportedAndLeftAlone)
 {
+    // A WAV cut short is read as far as it goes (DamagedFileTest); other containers are refused.
     TemporaryFolder folder;
-    writeSoundFile (folder.path ("in.wav"), someFrames (5000), SF_FORMAT_WAV | SF_FORMAT_PCM_24);
-    auto bytes = readBytes (folder.path ("in.wav"));
+    writeSoundFile (folder.path ("in.aiff"), someFrames (5000), SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
+    auto bytes = readBytes (folder.path ("in.aiff"));
     bytes.resize (bytes.size() - 1000);
-    writeBytes (folder.path ("in.wav"), bytes);
+    writeBytes (folder.path ("in.aiff"), bytes);
 
-    const auto result = runConverter ({ "--to", "ambix", "-o", folder.path ("out.wav"), folder.path ("in.wav") });
-    expectFailure (result, 1, folder.path ("in.wav"), "truncated");
-    EXPECT_EQ (folder.entries(), std::vector<std::string> { "in.wav" });
-    EXPECT_EQ (readBytes (folder.path ("in.wav")), bytes);
+    const auto result = runConverter ({ "--to", "ambix", "-o", folder.path ("out.wav"), folder.path ("in.aiff") });
+    expectFailure (result, 1, folder.path ("in.aiff"), "truncated");
+    EXPECT_EQ (folder.entries(), std::vector<std::string> { "in.aiff" });
+    EXPECT_EQ (readBytes (folder.path ("in.aiff")), bytes);
 }
 
 TEST (Failure, TruncatedFlacIsReported)

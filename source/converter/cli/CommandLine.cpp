@@ -3,6 +3,7 @@
 
 #include "converter/ConversionError.h"
 #include "converter/files/OutputFormat.h"
+#include "converter/files/PathNames.h"
 
 #include "engine/GainMapping.h"
 
@@ -149,6 +150,11 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
             noValue();
             options.overwrite = true;
         }
+        else if (name == "--ignore-speaker-layout")
+        {
+            noValue();
+            options.ignoreSpeakerLayout = true;
+        }
         else if (name == "--inspect" || name == "-i")
         {
             noValue();
@@ -193,7 +199,8 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
     if (options.inspect)
     {
         if (! options.outputFile.empty() || ! options.outputDirectory.empty() || options.target.has_value()
-            || options.gainDecibels.has_value() || options.outputSubtype != 0 || ! options.batchFormat.empty() || options.overwrite)
+            || options.gainDecibels.has_value() || options.outputSubtype != 0 || ! options.batchFormat.empty() || options.overwrite
+            || options.ignoreSpeakerLayout)
             throw UsageError ("--inspect only reads: give it file names, without conversion options");
 
         return options;
@@ -217,11 +224,9 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
 std::string batchOutputPath (const std::string& outputDirectory, const std::string& inputPath, bool toAmbix,
                              const std::string& format)
 {
-    const auto slash = inputPath.find_last_of ('/');
-    auto name = slash == std::string::npos ? inputPath : inputPath.substr (slash + 1);
+    auto name = pathNames::nameOf (inputPath);
     const auto extension = lowerCaseExtension (name);
-    const auto dot = name.size() - extension.size() - 1;
-    const auto stem = extension.empty() || dot == 0 ? name : name.substr (0, dot);
+    const auto stem = pathNames::stemOf (name);
 
     if (! format.empty())
         name = stem + "." + format;
@@ -267,7 +272,13 @@ Options:
   -f, --format FORMAT   with --output-dir: write every output as wav, amb, w64,
                         rf64, caf, aiff or flac, whatever the input
       --overwrite       replace outputs that exist already (without it, an
-                        existing output stops the run before anything is read)
+                        existing output stops the run before anything is read);
+                        an output that is a symbolic link stays one, and the
+                        file it points to is replaced
+      --ignore-speaker-layout
+                        convert inputs whose header declares loudspeakers (a
+                        WAV speaker mask, a CAF or AIFF channel layout) as
+                        B-format; without it they are refused
   -i, --inspect         convert nothing; for each file, print its format, length,
                         channels, B-format mark and speaker layout, and the
                         convention its signal shows (first-order energy over W's:

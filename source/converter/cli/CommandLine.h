@@ -27,6 +27,7 @@ struct Options
     std::string outputDirectory;
     std::string batchFormat; // --format: the extension of every batch output, or empty
     bool overwrite = false;
+    bool ignoreSpeakerLayout = false; // convert inputs whose header declares loudspeakers as B-format
     bool inspect = false;
     int jobs = 0; // 0: one per core
     bool quiet = false;

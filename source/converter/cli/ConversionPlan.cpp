@@ -4,6 +4,9 @@
 #include "converter/kernel/AmbisonicOrders.h"
 #include "converter/ConversionError.h"
 #include "converter/files/OutputFormat.h"
+#include "converter/files/PathNames.h"
+#include "converter/files/SoundFile.h"
+#include "converter/files/SpeakerLayout.h"
 
 #include <sndfile.h>
 
@@ -14,6 +17,7 @@
 #include <climits>
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -25,18 +29,20 @@ struct Header
 {
     SF_INFO info {};
     bool bFormat = false;
+    std::string loudspeakers; // what the header declares, if anything
 };
 
 std::optional<Header> readHeader (const std::string& path)
 {
-    Header header;
-    SNDFILE* file = sf_open (path.c_str(), SFM_READ, &header.info);
+    const auto file = SoundFile::openForReadingIfPossible (path);
 
-    if (file == nullptr)
+    if (! file)
         return std::nullopt;
 
-    header.bFormat = sf_command (file, SFC_WAVEX_GET_AMBISONIC, nullptr, 0) == SF_AMBISONIC_B_FORMAT;
-    sf_close (file);
+    Header header;
+    header.info = file.getInfo();
+    header.bFormat = sf_command (file.get(), SFC_WAVEX_GET_AMBISONIC, nullptr, 0) == SF_AMBISONIC_B_FORMAT;
+    header.loudspeakers = describeDeclaredLoudspeakers (path, file.get(), header.info);
     return header;
 }
 
@@ -45,16 +51,27 @@ bool sameFile (const struct stat& a, const struct stat& b) noexcept
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string folderOf (const std::string& path)
+/** The file an output that is a symbolic link stands for: its bytes are written
+    there, so that the link stays a link. Empty for an output that is no link. */
+std::string linkTarget (const std::string& output)
 {
-    const auto slash = path.find_last_of ('/');
-    return slash == std::string::npos ? std::string (".") : (slash == 0 ? std::string ("/") : path.substr (0, slash));
-}
+    struct stat status
+    {};
 
-std::string nameOf (const std::string& path)
-{
-    const auto slash = path.find_last_of ('/');
-    return slash == std::string::npos ? path : path.substr (slash + 1);
+    if (::lstat (output.c_str(), &status) != 0 || ! S_ISLNK (status.st_mode))
+        return {};
+
+    std::error_code error;
+    const auto pointsTo = std::filesystem::read_symlink (output, error).string();
+    const auto target = std::filesystem::canonical (output, error);
+
+    if (error == std::errc::no_such_file_or_directory)
+        throw UsageError (output + ": is a symbolic link to " + pointsTo + ", which does not exist");
+
+    if (error)
+        throw UsageError (output + ": is a symbolic link to " + pointsTo + ", which cannot be followed: " + error.message());
+
+    return target.string();
 }
 
 /** The output's folder exists, the output is not a folder, and its name fits the file system. */
@@ -66,7 +83,7 @@ void checkOutputPlace (const std::string& output)
     if (output.back() == '/' || (::stat (output.c_str(), &status) == 0 && S_ISDIR (status.st_mode)))
         throw UsageError (output + ": is a folder, not a name for the output file (a folder of outputs is --output-dir)");
 
-    const auto folder = folderOf (output);
+    const auto folder = pathNames::folderOf (output);
 
     if (::stat (folder.c_str(), &status) != 0)
         throw UsageError (output + ": cannot be written there: " + std::strerror (errno));
@@ -79,7 +96,7 @@ void checkOutputPlace (const std::string& output)
     if (longest <= 0)
         longest = NAME_MAX;
 
-    if (const auto length = nameOf (output).size(); length > (std::size_t) longest)
+    if (const auto length = pathNames::nameOf (output).size(); length > (std::size_t) longest)
         throw UsageError (output + ": the name is too long for its file system (" + std::to_string (length)
                           + " bytes; at most " + std::to_string (longest) + ")");
 }
@@ -95,6 +112,10 @@ PlannedConversion planOne (const Options& options, const std::string& input)
     request.outputSubtype = options.outputSubtype;
 
     const auto header = readHeader (input);
+
+    if (header.has_value() && ! header->loudspeakers.empty() && ! options.ignoreSpeakerLayout)
+        throw UsageError (input + ": declares the loudspeaker layout " + header->loudspeakers
+                          + ", not ambisonics; give --ignore-speaker-layout to convert it as B-format anyway");
 
     if (header.has_value())
     {
@@ -165,11 +186,12 @@ ConversionPlan planConversions (const Options& options)
 
     std::set<std::string> outputs;
 
-    for (const auto& planned : plan.conversions)
+    for (auto& planned : plan.conversions)
     {
         const auto& output = planned.request.outputPath;
+        planned.request.writtenPath = linkTarget (output);
 
-        if (! outputs.insert (output).second)
+        if (! outputs.insert (planned.request.writtenPath.empty() ? output : planned.request.writtenPath).second)
             throw UsageError (output + ": more than one input would be written here");
 
         struct stat status

@@ -3,6 +3,7 @@
 
 #include "converter/kernel/ChannelMap.h"
 #include "converter/ConversionError.h"
+#include "converter/cli/Console.h"
 #include "converter/files/InputFile.h"
 #include "converter/cli/Interruption.h"
 #include "converter/files/OutputFile.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -112,6 +114,15 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
     report.numFrames = (std::uint64_t) input->getNumFrames();
     report.numChannels = input->getNumChannels();
 
+    // A recorder that lost power, or a copy cut short: the audio present is worth more than a refusal.
+    if (const auto& recovered = input->getRecoveredLength())
+    {
+        char duration[32];
+        std::snprintf (duration, sizeof (duration), "%.2f s", (double) recovered->heldFrames / std::max (1, report.sampleRate));
+        console::printError (inputPath + ": " + describeRecoveredLength (*recovered) + " (" + duration
+                             + "): a recording cut off or a copy cut short? Converting the frames present");
+    }
+
     const auto format = about (outputPath, [&] {
         return chooseOutputFormat (outputPath, report.inputFormat, input->getNumChannels(), report.to, request.outputSubtype,
                                    report.numFrames);
@@ -122,7 +133,8 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
     report.promotedToRf64 = format.promotedToRf64;
 
     const auto metadata = input->getMetadata();
-    auto temporary = about (outputPath, [&] { return std::make_unique<TemporaryOutput> (outputPath); });
+    const auto& writtenPath = request.writtenPath.empty() ? outputPath : request.writtenPath;
+    auto temporary = about (outputPath, [&] { return std::make_unique<TemporaryOutput> (writtenPath); });
     auto output = about (outputPath, [&] {
         return std::make_unique<OutputFile> (temporary->getFileDescriptor(), format, report.sampleRate, metadata);
     });

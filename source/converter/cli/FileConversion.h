@@ -17,6 +17,10 @@ struct ConversionRequest
 {
     std::string inputPath;
     std::string outputPath;
+
+    /** The file that outputPath, a symbolic link, points to: written in place of
+        the link, which stays. Empty when the output is no link. */
+    std::string writtenPath;
     std::optional<Convention> target;
     std::optional<float> gainDecibels;
     int outputSubtype = 0; // 0: the input's sample format

@@ -5,8 +5,6 @@
 #include "converter/ConversionError.h"
 #include "converter/files/SampleFormat.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -15,18 +13,6 @@ namespace ortholume::converter
 {
 namespace
 {
-std::string describeOpenFailure (const std::string& path)
-{
-    struct stat status
-    {};
-
-    if (::stat (path.c_str(), &status) == 0 && S_ISDIR (status.st_mode))
-        return "cannot be read: it is a folder";
-
-    // libsndfile words this well ("Format not recognised.", "System error : ..."), without the file name.
-    return std::string ("cannot be read: ") + sf_strerror (nullptr);
-}
-
 /** Coded float formats; every other coding is integers at heart and reads exactly as such. */
 bool readsAsDouble (int format) noexcept
 {
@@ -45,38 +31,21 @@ bool readsAsDouble (int format) noexcept
 } // namespace
 
 InputFile::InputFile (const std::string& path)
+    : file (SoundFile::openForReading (path)),
+      info (file.getInfo())
 {
-    file = sf_open (path.c_str(), SFM_READ, &info);
-
-    if (file == nullptr)
-        throw ConversionError (describeOpenFailure (path));
-
-    bFormat = sf_command (file, SFC_WAVEX_GET_AMBISONIC, nullptr, 0) == SF_AMBISONIC_B_FORMAT;
+    bFormat = sf_command (file.get(), SFC_WAVEX_GET_AMBISONIC, nullptr, 0) == SF_AMBISONIC_B_FORMAT;
 
     if (const auto problem = describeUnconvertibleChannels (info.channels, bFormat); ! problem.empty())
-    {
-        sf_close (file);
         throw ConversionError (problem);
-    }
 
     std::string log (16384, '\0');
-    sf_command (file, SFC_GET_LOG_INFO, log.data(), (int) log.size());
+    sf_command (file.get(), SFC_GET_LOG_INFO, log.data(), (int) log.size());
 
     if (headerLogShowsTruncation (log.c_str()))
-    {
-        sf_close (file);
         throw ConversionError ("is truncated or damaged: its header announces more audio than the file holds");
-    }
 
-    // An empty file is what an interrupted recording or copy leaves: converting
-    // it would only hide that the audio is missing.
-    if (info.frames <= 0)
-    {
-        sf_close (file);
-        throw ConversionError ("has no audio (0 frames)");
-    }
-
-    if (const auto plain = rawSampleCoding (info.format, sf_command (file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE))
+    if (const auto plain = rawSampleCoding (info.format, sf_command (file.get(), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE))
     {
         raw = true;
         coding = *plain;
@@ -89,12 +58,6 @@ InputFile::InputFile (const std::string& path)
     }
 }
 
-InputFile::~InputFile()
-{
-    if (file != nullptr)
-        sf_close (file);
-}
-
 int InputFile::read (unsigned char* block, int maxFrames)
 {
     const auto wanted = (int) std::min<sf_count_t> (maxFrames, info.frames - framesRead);
@@ -105,16 +68,16 @@ int InputFile::read (unsigned char* block, int maxFrames)
     sf_count_t got = 0;
 
     if (raw)
-        got = std::max<sf_count_t> (sf_read_raw (file, block, (sf_count_t) wanted * getFrameBytes()), 0) / getFrameBytes();
+        got = std::max<sf_count_t> (sf_read_raw (file.get(), block, (sf_count_t) wanted * getFrameBytes()), 0) / getFrameBytes();
     else if (coding.type == SampleType::f64)
-        got = sf_readf_double (file, reinterpret_cast<double*> (block), wanted);
+        got = sf_readf_double (file.get(), reinterpret_cast<double*> (block), wanted);
     else
-        got = sf_readf_int (file, reinterpret_cast<int*> (block), wanted);
+        got = sf_readf_int (file.get(), reinterpret_cast<int*> (block), wanted);
 
     if (got != wanted)
     {
-        const auto reason = sf_error (file) != SF_ERR_NO_ERROR ? std::string (sf_strerror (file))
-                                                               : std::string ("the audio ends early");
+        const auto reason = sf_error (file.get()) != SF_ERR_NO_ERROR ? std::string (sf_strerror (file.get()))
+                                                                     : std::string ("the audio ends early");
         throw ConversionError ("is truncated or damaged after " + std::to_string (framesRead + got) + " of "
                                + std::to_string (info.frames) + " frames (" + reason + ")");
     }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "converter/files/Metadata.h"
+#include "converter/files/SoundFile.h"
 #include "converter/kernel/SampleKernel.h"
 
 #include <sndfile.h>
 
+#include <optional>
 #include <string>
 
 namespace ortholume::converter
@@ -20,9 +22,9 @@ class InputFile final
 {
 public:
     /** Throws ConversionError: cannot open, unknown format, not 4, 9 or 16 channels,
-        a header that promises more audio than the file holds, or no audio at all. */
+        or a header that promises more audio than the file holds (but for a WAV,
+        RF64 or .amb, whose whole frames present are read: see getRecoveredLength). */
     explicit InputFile (const std::string& path);
-    ~InputFile();
 
     InputFile (const InputFile&) = delete;
     InputFile& operator= (const InputFile&) = delete;
@@ -32,8 +34,11 @@ public:
     int getNumChannels() const noexcept { return info.channels; }
     bool isBFormat() const noexcept { return bFormat; }
 
+    /** Set when the header's length was wrong and the frames present are read instead. */
+    const std::optional<RecoveredLength>& getRecoveredLength() const noexcept { return file.getRecoveredLength(); }
+
     /** The string tags and bext chunk the file holds. */
-    Metadata getMetadata() const { return readMetadata (file); }
+    Metadata getMetadata() const { return readMetadata (file.get()); }
 
     /** How the samples of a block read lie. */
     const SampleCoding& getCoding() const noexcept { return coding; }
@@ -45,7 +50,7 @@ public:
     int read (unsigned char* block, int maxFrames);
 
 private:
-    SNDFILE* file = nullptr;
+    SoundFile file;
     SF_INFO info {};
     bool bFormat = false;
     bool raw = false;

@@ -28,28 +28,21 @@ OutputFile::OutputFile (int descriptor, const OutputFormat& outputFormat, int sa
     info.channels = format.numChannels;
     info.format = format.sndfileFormat;
 
-    file = sf_open_fd (fileDescriptor, SFM_WRITE, &info, SF_FALSE);
-
-    if (file == nullptr)
-        throw ConversionError (std::string ("could not be created: ") + sf_strerror (nullptr));
+    file = SoundFile::openForWriting (fileDescriptor, info);
 
     if (format.bFormat && (format.sndfileFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAVEX
-        && sf_command (file, SFC_WAVEX_SET_AMBISONIC, nullptr, SF_AMBISONIC_B_FORMAT) != SF_AMBISONIC_B_FORMAT)
-    {
-        sf_close (file);
-        file = nullptr;
+        && sf_command (file.get(), SFC_WAVEX_SET_AMBISONIC, nullptr, SF_AMBISONIC_B_FORMAT) != SF_AMBISONIC_B_FORMAT)
         throw ConversionError ("could not be marked as B-format");
-    }
 
     const auto subtype = format.sndfileFormat & SF_FORMAT_SUBMASK;
 
-    if (const auto plain = rawSampleCoding (format.sndfileFormat, sf_command (file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE))
+    if (const auto plain = rawSampleCoding (format.sndfileFormat, sf_command (file.get(), SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE))
     {
         raw = true;
         coding = *plain;
 
         // libsndfile measures a float file's peaks only on its own write path; a PEAK chunk of zeros would lie.
-        sf_command (file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+        sf_command (file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     }
     else if (const auto bits = integerBitsOf (format.sndfileFormat); bits > 0)
     {
@@ -60,19 +53,13 @@ OutputFile::OutputFile (int descriptor, const OutputFormat& outputFormat, int sa
         // Coded formats are quantised by libsndfile; let it saturate, not wrap, and count what it will clip.
         coding = nativeDoubleCoding();
         coding.countOverFullScale = subtype != SF_FORMAT_FLOAT && subtype != SF_FORMAT_DOUBLE;
-        sf_command (file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+        sf_command (file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
     }
 
     // Last, with the header settled otherwise: libsndfile rewrites it to make room,
     // and the raw blocks start wherever its audio then starts. What was kept is
     // read back from the finished file: some formats take a tag and drop it.
-    writeMetadata (file, metadata);
-}
-
-OutputFile::~OutputFile()
-{
-    if (file != nullptr)
-        sf_close (file);
+    writeMetadata (file.get(), metadata);
 }
 
 void OutputFile::write (const unsigned char* block, int numFrames)
@@ -80,14 +67,14 @@ void OutputFile::write (const unsigned char* block, int numFrames)
     sf_count_t written = 0;
 
     if (raw)
-        written = std::max<sf_count_t> (sf_write_raw (file, block, (sf_count_t) numFrames * getFrameBytes()), 0) / getFrameBytes();
+        written = std::max<sf_count_t> (sf_write_raw (file.get(), block, (sf_count_t) numFrames * getFrameBytes()), 0) / getFrameBytes();
     else if (coding.type == SampleType::f64)
-        written = sf_writef_double (file, reinterpret_cast<const double*> (block), numFrames);
+        written = sf_writef_double (file.get(), reinterpret_cast<const double*> (block), numFrames);
     else
-        written = sf_writef_int (file, reinterpret_cast<const int*> (block), numFrames);
+        written = sf_writef_int (file.get(), reinterpret_cast<const int*> (block), numFrames);
 
     if (written != numFrames)
-        throw ConversionError (writeFailure (file, framesWritten + (std::uint64_t) std::max<sf_count_t> (written, 0)));
+        throw ConversionError (writeFailure (file.get(), framesWritten + (std::uint64_t) std::max<sf_count_t> (written, 0)));
 
     framesWritten += (std::uint64_t) numFrames;
 }
@@ -95,8 +82,7 @@ void OutputFile::write (const unsigned char* block, int numFrames)
 void OutputFile::close()
 {
     // Closing rewrites the header, which is a write that can fail like any other.
-    const auto result = sf_close (file);
-    file = nullptr;
+    const auto result = file.close();
 
     if (result != 0)
         throw ConversionError (std::string ("could not be completed: ") + sf_error_number (result));

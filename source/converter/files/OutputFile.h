@@ -3,6 +3,7 @@
 
 #include "converter/files/Metadata.h"
 #include "converter/files/OutputFormat.h"
+#include "converter/files/SoundFile.h"
 #include "converter/kernel/SampleKernel.h"
 
 #include <sndfile.h>
@@ -23,7 +24,6 @@ public:
         stays owned by the caller. The metadata goes into the header, before any
         audio; what the format cannot hold is left out. */
     OutputFile (int fileDescriptor, const OutputFormat& format, int sampleRate, const Metadata& metadata);
-    ~OutputFile();
 
     OutputFile (const OutputFile&) = delete;
     OutputFile& operator= (const OutputFile&) = delete;
@@ -39,7 +39,7 @@ public:
     void close();
 
 private:
-    SNDFILE* file = nullptr;
+    SoundFile file;
     int fileDescriptor = -1;
     OutputFormat format;
     bool raw = false;

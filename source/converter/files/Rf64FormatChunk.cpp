@@ -2,6 +2,7 @@
 #include "converter/files/Rf64FormatChunk.h"
 
 #include "converter/ConversionError.h"
+#include "converter/files/WaveHeader.h"
 
 #include <unistd.h>
 
@@ -16,13 +17,7 @@ namespace ortholume::converter
 namespace
 {
 constexpr std::size_t headerBytesExamined = 4096;
-constexpr std::uint16_t waveFormatExtensible = 0xFFFE;
-constexpr std::size_t channelMaskOffset = 20; // within the fmt chunk's data
-constexpr std::size_t subFormatOffset = 24;
-constexpr std::size_t extensibleFormatBytes = 40;
-
-// Bytes 4 to 15 of the sub-format GUID; bytes 0 to 3 hold the sample coding (PCM or float) in either family.
-constexpr std::array<std::uint8_t, 12> bFormatGuidTail { 0x21, 0x07, 0xD3, 0x11, 0x86, 0x44, 0xC8, 0xC1, 0xCA, 0x00, 0x00, 0x00 };
+using namespace waveFormat;
 
 std::uint32_t readLittleEndian32 (const std::uint8_t* bytes) noexcept
 {
@@ -54,12 +49,12 @@ void rewriteRf64FormatChunk (int fileDescriptor, bool bFormat)
 
         if (std::memcmp (header.data() + position, "fmt ", 4) == 0)
         {
-            if (chunkSize < extensibleFormatBytes || dataStart + extensibleFormatBytes > (std::size_t) got)
+            if (chunkSize < extensibleBytes || dataStart + extensibleBytes > (std::size_t) got)
                 fail ("unexpected format chunk");
 
             auto* const format = header.data() + dataStart;
 
-            if ((std::uint16_t) (format[0] | (format[1] << 8)) != waveFormatExtensible)
+            if ((std::uint16_t) (format[0] | (format[1] << 8)) != extensibleTag)
                 fail ("format chunk is not extensible");
 
             std::memset (format + channelMaskOffset, 0, 4);
@@ -67,9 +62,9 @@ void rewriteRf64FormatChunk (int fileDescriptor, bool bFormat)
             if (bFormat)
                 std::memcpy (format + subFormatOffset + 4, bFormatGuidTail.data(), bFormatGuidTail.size());
 
-            const auto written = ::pwrite (fileDescriptor, format, extensibleFormatBytes, (off_t) dataStart);
+            const auto written = ::pwrite (fileDescriptor, format, extensibleBytes, (off_t) dataStart);
 
-            if (written != (ssize_t) extensibleFormatBytes)
+            if (written != (ssize_t) extensibleBytes)
                 fail (written < 0 ? std::strerror (errno) : "short write");
 
             return;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/files/SpeakerLayout.h"
 
+#include "converter/files/SoundFile.h"
+#include "converter/files/WaveHeader.h"
+
 #include <sndfile.h>
 
 #include <fcntl.h>
@@ -16,14 +19,7 @@ namespace ortholume::converter
 {
 namespace
 {
-constexpr std::uint16_t waveFormatExtensible = 0xFFFE;
 constexpr int mostChunksWalked = 1000; // a damaged header must not keep us walking
-constexpr std::size_t extensibleFormatBytes = 40;
-constexpr std::size_t channelMaskOffset = 20;
-constexpr std::size_t subFormatTailOffset = 28;
-
-// Bytes 4 to 15 of the ambisonic B-format sub-format GUIDs (PCM and float differ in bytes 0 to 3).
-constexpr std::array<std::uint8_t, 12> bFormatGuidTail { 0x21, 0x07, 0xD3, 0x11, 0x86, 0x44, 0xC8, 0xC1, 0xCA, 0x00, 0x00, 0x00 };
 
 // W64 names chunks by GUID; the first four bytes spell the RIFF name.
 constexpr std::array<std::uint8_t, 12> w64GuidTail { 0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A };
@@ -48,12 +44,13 @@ void parseFormat (const std::uint8_t* format, std::size_t size, WaveFormatChunk&
 {
     result.found = true;
     result.formatTag = (std::uint16_t) littleEndian (format, 2);
-    result.extensible = result.formatTag == waveFormatExtensible && size >= extensibleFormatBytes;
+    result.extensible = result.formatTag == waveFormat::extensibleTag && size >= waveFormat::extensibleBytes;
 
     if (result.extensible)
     {
-        result.channelMask = (std::uint32_t) littleEndian (format + channelMaskOffset, 4);
-        result.ambisonicSubFormat = std::memcmp (format + subFormatTailOffset, bFormatGuidTail.data(), bFormatGuidTail.size()) == 0;
+        const auto& guidTail = waveFormat::bFormatGuidTail;
+        result.channelMask = (std::uint32_t) littleEndian (format + waveFormat::channelMaskOffset, 4);
+        result.ambisonicSubFormat = std::memcmp (format + waveFormat::subFormatOffset + 4, guidTail.data(), guidTail.size()) == 0;
     }
 }
 
@@ -90,7 +87,7 @@ WaveFormatChunk walkChunks (int descriptor)
 
         if (std::memcmp (head.data(), "fmt ", 4) == 0)
         {
-            std::array<std::uint8_t, extensibleFormatBytes> format {};
+            std::array<std::uint8_t, waveFormat::extensibleBytes> format {};
             const auto count = (std::size_t) std::min<std::uint64_t> (dataBytes, format.size());
 
             if (count >= 16 && readAt (descriptor, format.data(), count, position + headerBytes))
@@ -132,14 +129,31 @@ constexpr const char* maskSpeakerNames[] = { "FL", "FR", "FC", "LFE", "BL", "BR"
 
 WaveFormatChunk readWaveFormatChunk (const std::string& path)
 {
-    const int descriptor = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+    const FileDescriptor descriptor (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
+    return descriptor.isValid() ? walkChunks (descriptor.get()) : WaveFormatChunk {};
+}
 
-    if (descriptor < 0)
+std::string describeDeclaredLoudspeakers (const std::string& path, SNDFILE* file, const SF_INFO& info)
+{
+    if (const auto format = readWaveFormatChunk (path); format.found)
+        return format.extensible && format.channelMask != 0 && ! format.ambisonicSubFormat ? describeSpeakerMask (format.channelMask)
+                                                                                           : std::string();
+
+    const auto container = info.format & SF_FORMAT_TYPEMASK;
+
+    if ((container != SF_FORMAT_CAF && container != SF_FORMAT_AIFF) || info.channels <= 0)
         return {};
 
-    const auto result = walkChunks (descriptor);
-    ::close (descriptor);
-    return result;
+    std::vector<int> map ((size_t) info.channels);
+
+    if (sf_command (file, SFC_GET_CHANNEL_MAP_INFO, map.data(), (int) (map.size() * sizeof (int))) != SF_TRUE)
+        return {};
+
+    auto speaker = [] (int position) {
+        return position != SF_CHANNEL_MAP_INVALID && (position < SF_CHANNEL_MAP_AMBISONIC_B_W || position > SF_CHANNEL_MAP_AMBISONIC_B_Z);
+    };
+
+    return std::any_of (map.begin(), map.end(), speaker) ? describeChannelMap (map) : std::string();
 }
 
 std::string describeSpeakerMask (std::uint32_t mask)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sndfile.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +23,13 @@ struct WaveFormatChunk
 
 /** Reads the format chunk; `found` is false for other containers or damaged headers. */
 WaveFormatChunk readWaveFormatChunk (const std::string& path);
+
+/** The loudspeakers a file's header declares ("FL FR BL BR (quad)"), or an empty
+    string: a WAVE_FORMAT_EXTENSIBLE speaker mask other than 0 on a file not
+    marked as B-format, or a CAF or AIFF channel layout that names speakers.
+    Nothing else counts: FLAC defines any four channels as quad, which says
+    nothing of what a file holds. */
+std::string describeDeclaredLoudspeakers (const std::string& path, SNDFILE* file, const SF_INFO& info);
 
 /** "FL FR BL BR (quad)" for a WAVE_FORMAT_EXTENSIBLE speaker mask. */
 std::string describeSpeakerMask (std::uint32_t mask);

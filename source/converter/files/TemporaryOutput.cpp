@@ -2,6 +2,7 @@
 #include "converter/files/TemporaryOutput.h"
 
 #include "converter/ConversionError.h"
+#include "converter/files/PathNames.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace ortholume::converter
@@ -84,13 +86,11 @@ void TemporaryOutput::captureCreationMask()
 TemporaryOutput::TemporaryOutput (const std::string& target)
     : targetPath (target)
 {
-    const auto slash = target.find_last_of ('/');
-    const auto folder = slash == std::string::npos ? std::string (".") : target.substr (0, slash + 1);
-    const auto name = slash == std::string::npos ? target : target.substr (slash + 1);
+    const auto folder = pathNames::folderOf (target);
+    const auto name = pathNames::nameOf (target);
 
     // Hidden, so that a half-written file is never mistaken for a result.
-    std::string pattern = (slash == std::string::npos ? std::string() : folder) + "." + shortenedName (folder, name)
-                          + ".XXXXXX.part";
+    std::string pattern = (std::filesystem::path (folder) / ("." + shortenedName (folder, name) + ".XXXXXX.part")).string();
     std::vector<char> writable (pattern.begin(), pattern.end());
     writable.push_back ('\0');
 
@@ -121,8 +121,25 @@ void TemporaryOutput::startWriteback() const noexcept
 
 void TemporaryOutput::commit()
 {
-    // mkstemp makes the file private; the result should look like any other new file.
-    if (::fchmod (fileDescriptor, 0666 & ~creationMask) != 0)
+    // mkstemp makes the file private. A new file should look like any other new
+    // file; one that replaces another keeps that one's permissions, owner and
+    // group (as far as we may give them), so that a private recording stays private.
+    struct stat replaced
+    {};
+
+    const bool replaces = replacesExisting && ::stat (targetPath.c_str(), &replaced) == 0;
+
+    if (replaces && ::fchown (fileDescriptor, replaced.st_uid, replaced.st_gid) != 0)
+    {
+        if (errno != EPERM)
+            throw ConversionError (std::string ("could not be given its owner: ") + std::strerror (errno));
+
+        // Not ours to give away: the group if we belong to it, else the file stays ours.
+        [[maybe_unused]] const auto groupGiven = ::fchown (fileDescriptor, (uid_t) -1, replaced.st_gid);
+    }
+
+    // After fchown, which may clear the set-ID bits.
+    if (::fchmod (fileDescriptor, replaces ? replaced.st_mode & 07777 : 0666 & ~creationMask) != 0)
         throw ConversionError (std::string ("could not be given its permissions: ") + std::strerror (errno));
 
     const auto closed = ::close (fileDescriptor);

@@ -32,7 +32,8 @@ public:
         overlaps the conversion instead of following it. A new file needs none. */
     void startWriteback() const noexcept;
 
-    /** Gives the file the permissions a newly created file would have and
+    /** Gives the file the permissions of the file it replaces (and its owner
+        and group where we may), or those a newly created file would have, and
         renames it onto the target. Throws ConversionError if either fails, or
         if the target exists and replacing was not allowed. */
     void commit();

@@ -2,6 +2,7 @@
 #include "converter/probe/ConventionProbe.h"
 
 #include "converter/ConversionError.h"
+#include "converter/files/SoundFile.h"
 
 #include <sndfile.h>
 
@@ -159,12 +160,9 @@ ConventionEstimate SignalEnergy::estimate() const
 
 ConventionEstimate probeConvention (const std::string& path)
 {
-    SF_INFO info {};
-    SNDFILE* file = sf_open (path.c_str(), SFM_READ, &info);
-
-    if (file == nullptr)
-        throw ConversionError (std::string ("cannot be read: ") + sf_strerror (nullptr));
-
+    const auto opened = SoundFile::openForReading (path);
+    const auto& info = opened.getInfo();
+    auto* const file = opened.get();
     SignalEnergy energy (info.channels);
 
     if (ambisonicOrderOf (info.channels) > 0 && info.frames > 0)
@@ -189,7 +187,6 @@ ConventionEstimate probeConvention (const std::string& path)
         }
     }
 
-    sf_close (file);
     return energy.estimate();
 }
 

@@ -4,6 +4,7 @@
 #include "converter/probe/ConventionProbe.h"
 #include "converter/ConversionError.h"
 #include "converter/files/SampleFormat.h"
+#include "converter/files/SoundFile.h"
 #include "converter/files/SpeakerLayout.h"
 
 #include <sndfile.h>
@@ -62,10 +63,13 @@ std::string describeSpeakers (const std::string& path, SNDFILE* file, int numCha
     return "none";
 }
 
-std::string describeChannels (int numChannels, bool bFormat)
+std::string describeChannels (int numChannels, bool bFormat, bool loudspeakers)
 {
     const auto order = ambisonicOrderOf (numChannels);
     auto text = std::to_string (numChannels) + ": ";
+
+    if (loudspeakers)
+        return text + "loudspeaker layout, not ambisonics";
 
     if (order > 0)
         return text + orderNames[order] + " order";
@@ -79,22 +83,19 @@ std::string describeChannels (int numChannels, bool bFormat)
 
 std::string inspectFile (const std::string& path)
 {
-    SF_INFO info {};
-    SNDFILE* file = sf_open (path.c_str(), SFM_READ, &info);
-
-    if (file == nullptr)
-        throw ConversionError (std::string ("cannot be read: ") + sf_strerror (nullptr));
-
-    const bool bFormat = sf_command (file, SFC_WAVEX_GET_AMBISONIC, nullptr, 0) == SF_AMBISONIC_B_FORMAT;
-    const auto speakers = describeSpeakers (path, file, info.channels);
-    sf_close (file);
+    const auto file = SoundFile::openForReading (path);
+    const auto& info = file.getInfo();
+    const bool bFormat = sf_command (file.get(), SFC_WAVEX_GET_AMBISONIC, nullptr, 0) == SF_AMBISONIC_B_FORMAT;
+    const auto speakers = describeSpeakers (path, file.get(), info.channels);
 
     const auto rate = info.samplerate > 0 ? (double) info.samplerate : 1.0;
     std::string text = path + "\n";
     text += line ("format", describeContainer (info.format, bFormat) + ", " + describeSampleFormat (info.format) + ", "
                                 + std::to_string (info.samplerate) + " Hz");
-    text += line ("length", std::to_string (info.frames) + " frames, " + seconds ((double) info.frames / rate));
-    text += line ("channels", describeChannels (info.channels, bFormat));
+    const auto& recovered = file.getRecoveredLength();
+    text += line ("length", std::to_string (info.frames) + " frames, " + seconds ((double) info.frames / rate)
+                                + (recovered.has_value() ? " (" + describeRecoveredLength (*recovered) + ")" : ""));
+    text += line ("channels", describeChannels (info.channels, bFormat, ! describeDeclaredLoudspeakers (path, file.get(), info).empty()));
     text += line ("B-format", bFormat ? "marked (FuMa by definition)" : "not marked");
     text += line ("speakers", speakers);
 
@@ -111,6 +112,10 @@ std::string inspectFile (const std::string& path)
     auto verdict = estimate.convention == SignalConvention::undetermined
                        ? "undetermined: " + estimate.reason
                        : std::string (describeSignalConvention (estimate.convention));
+
+    // Four unrelated signals of equal level (test tones, raw capsules) give N3D's ratio too.
+    if (estimate.convention == SignalConvention::n3d)
+        verdict += ", or not ambisonic at all (unrelated channels give the same ratio)";
 
     if (bFormat && estimate.convention != SignalConvention::undetermined && estimate.convention != SignalConvention::fuma)
         verdict += ", although the B-format mark means FuMa";

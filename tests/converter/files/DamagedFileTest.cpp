@@ -2,7 +2,8 @@
 // Damaged inputs as they turn up in practice: cut short while copying, with a
 // header that lies about its chunks, empty, of the wrong width, or not audio at
 // all. Each must be refused with a clear message and status 1, leave no output
-// behind and leave the input exactly as it was.
+// behind and leave the input exactly as it was. A WAV whose recorder never
+// wrote its length, or whose copy was cut short, gives the frames it holds.
 #include "ConverterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +37,17 @@ std::vector<std::uint8_t> firstBytes (std::vector<std::uint8_t> bytes, size_t co
     return bytes;
 }
 
-/** Overwrites the 32-bit little-endian size of the first chunk with the given id. */
-std::vector<std::uint8_t> withChunkSize (std::vector<std::uint8_t> bytes, const char* id, std::uint32_t size)
+/** Overwrites `width` little-endian bytes at `offset` from the start of the first
+    chunk with the given id ("RIFF" is the file's own header). */
+std::vector<std::uint8_t> withChunkField (std::vector<std::uint8_t> bytes, const char* id, size_t offset, std::uint64_t value,
+                                          int width = 4)
 {
-    for (size_t i = 12; i + 8 <= bytes.size(); ++i)
+    for (size_t i = 0; i + offset + (size_t) width <= bytes.size(); i += (i == 0 ? 12 : 1))
     {
         if (std::memcmp (bytes.data() + i, id, 4) == 0)
         {
-            for (int b = 0; b < 4; ++b)
-                bytes[i + 4 + (size_t) b] = (std::uint8_t) (size >> (8 * b));
+            for (int b = 0; b < width; ++b)
+                bytes[i + offset + (size_t) b] = (std::uint8_t) (value >> (8 * b));
 
             return bytes;
         }
@@ -52,6 +55,11 @@ std::vector<std::uint8_t> withChunkSize (std::vector<std::uint8_t> bytes, const 
 
     ADD_FAILURE() << "no " << id << " chunk";
     return bytes;
+}
+
+std::vector<std::uint8_t> withChunkSize (std::vector<std::uint8_t> bytes, const char* id, std::uint32_t size)
+{
+    return withChunkField (std::move (bytes), id, 4, size);
 }
 
 std::vector<std::uint8_t> waveWithChannels (const TemporaryFolder& folder, int numChannels)
@@ -73,11 +81,8 @@ const std::vector<DamagedFile>& damagedFiles()
         { "header cut inside RIFF", [] (auto& f) { return firstBytes (validWave (f), 10); }, "cannot be read" },
         { "header cut inside fmt", [] (auto& f) { return firstBytes (validWave (f), 30); }, "cannot be read" },
         { "header cut before data", [] (auto& f) { return firstBytes (validWave (f), 40); }, "No 'data' chunk" },
-        { "data chunk claims more than the file",
-          [] (auto& f) { return withChunkSize (validWave (f), "data", 0x7ffffff0u); }, "truncated" },
         { "fmt chunk claims more than the file",
           [] (auto& f) { return withChunkSize (validWave (f), "fmt ", 0x7ffffff0u); }, "cannot be read" },
-        { "zero frames", [] (auto& f) { return validWave (f, 0); }, "has no audio (0 frames)" },
         { "three channels", [] (auto& f) { return waveWithChannels (f, 3); }, "has 3 channels" },
         { "five channels", [] (auto& f) { return waveWithChannels (f, 5); }, "has 5 channels" },
         { "empty file", [] (auto&) { return std::vector<std::uint8_t>(); }, "cannot be read" },
@@ -108,5 +113,100 @@ TEST (DamagedInput, EveryDamagedFileIsRefusedAndLeftAlone)
         EXPECT_EQ (result.output, "");
         EXPECT_EQ (folder.entries(), std::vector<std::string> { "in.wav" });
         EXPECT_EQ (readBytes (folder.path ("in.wav")), bytes);
+    }
+}
+
+TEST (DamagedInput, CutOffRecordingsGiveTheWholeFramesTheyHold)
+{
+    constexpr int framesRecorded = 57600; // 1.2 s at 48 kHz
+    constexpr std::uint64_t unset = 0xFFFFFFFFu;
+
+    struct Recording
+    {
+        const char* name;
+        const char* file; // .amb: marked, so no --to
+        std::function<std::vector<std::uint8_t> (const std::vector<std::uint8_t>&)> damage;
+        std::uint64_t headerFrames, heldFrames;
+    };
+
+    auto cut = [] (std::vector<std::uint8_t> bytes, size_t count) {
+        bytes.resize (bytes.size() - count);
+        return bytes;
+    };
+
+    auto emptied = [&] (const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& after) {
+        auto empty = withChunkSize (cut (bytes, 8 * framesRecorded), "data", 0);
+        empty.insert (empty.end(), after.begin(), after.end());
+        return withChunkField (empty, "RIFF", 4, empty.size() - 8);
+    };
+
+    // A recorder that lost power leaves the sizes it wrote when it started.
+    const Recording recordings[] = {
+        { "data size 0", "in.wav", [] (auto b) { return withChunkField (withChunkSize (b, "data", 0), "RIFF", 4, 36); }, 0, framesRecorded },
+        { "data size unset", "in.wav", [] (auto b) { return withChunkField (withChunkSize (b, "data", unset), "RIFF", 4, unset); },
+          unset / 8, framesRecorded },
+        { "copy cut inside a frame", "in.wav", [&] (auto b) { return cut (b, 8 * 1000 + 3); }, framesRecorded, framesRecorded - 1001 },
+        { "B-format data size 0", "in.amb", [] (auto b) { return withChunkSize (b, "data", 0); }, 0, framesRecorded },
+        { "RF64 data size 0", "in.rf64", [] (auto b) { return withChunkField (b, "ds64", 16, 0, 8); }, 0, framesRecorded },
+        // What is not damaged: a recording of no frames, alone or with tags after its data chunk.
+        { "no frames", "empty.wav", [&] (auto b) { return emptied (b, {}); }, 0, 0 },
+        { "no frames, then tags", "empty.wav", [&] (auto b) { return emptied (b, { 'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O' }); },
+          0, 0 },
+    };
+
+    for (const auto& recording : recordings)
+    {
+        SCOPED_TRACE (recording.name);
+        TemporaryFolder folder;
+        const std::string name = recording.file;
+        const bool marked = name == "in.amb";
+        const int container = marked ? SF_FORMAT_WAVEX : name == "in.rf64" ? SF_FORMAT_RF64
+                                                                           : SF_FORMAT_WAV;
+        std::vector<Frame> frames ((size_t) framesRecorded, Frame { 0.125f, -0.25f, 0.375f, -0.5f });
+        frames.back() = Frame { 0.5f, 0.25f, -0.125f, 0.0625f };
+        writeSoundFile (folder.path ("source"), frames, container | SF_FORMAT_PCM_16, 48000, marked);
+        const auto bytes = recording.damage (readBytes (folder.path ("source")));
+        std::remove (folder.path ("source").c_str());
+        writeBytes (folder.path (name), bytes);
+
+        std::vector<std::string> arguments { "-o", folder.path ("out.wav"), folder.path (name) };
+
+        if (! marked)
+            arguments.insert (arguments.begin(), { "--to", "ambix" });
+
+        // libsndfile declares RF64's four channels quad.
+        if (name == "in.rf64")
+            arguments.insert (arguments.begin(), "--ignore-speaker-layout");
+
+        const auto result = runConverter (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+        const auto said = " frames, file holds " + std::to_string (recording.heldFrames);
+        const bool damaged = recording.headerFrames != recording.heldFrames;
+
+        if (damaged)
+            EXPECT_NE (result.errors.find (folder.path (name) + ": header says " + std::to_string (recording.headerFrames) + said),
+                       std::string::npos)
+                << result.errors;
+        else
+            EXPECT_EQ (result.errors, "");
+
+        const auto out = readSoundFile (folder.path ("out.wav"));
+        ASSERT_EQ (out.frames.size(), recording.heldFrames);
+
+        if (! out.frames.empty())
+        {
+            // AmbiX Y Z X are FuMa Y Z X: the last frame present, whole.
+            const auto& last = out.frames.back();
+            const auto& expected = frames[recording.heldFrames - 1];
+            EXPECT_EQ ((std::array<float, 3> { last[1], last[2], last[3] }), (std::array<float, 3> { expected[2], expected[3], expected[1] }));
+        }
+
+        EXPECT_EQ (readBytes (folder.path (name)), bytes);
+
+        const auto inspected = runConverter ({ "--inspect", folder.path (name) });
+        EXPECT_EQ (inspected.exitCode, 0) << inspected.errors;
+        EXPECT_EQ (inspected.output.find ("(header says " + std::to_string (recording.headerFrames) + said + ")\n") != std::string::npos,
+                   damaged)
+            << inspected.output;
     }
 }
