@@ -19,7 +19,7 @@ using ChannelPeaks = std::array<float, 4>;
     it, and each state's `current` becomes the value its block ends on. The
     states' storage is not used.
 
-    The arithmetic is exactly that of the step-by-step form (W = w * in0, then
+    The arithmetic is exactly that of processStepByStep (W = w * in0, then
     the crossfade, then the gain), so results are bit-identical to it on every
     instruction set. A crossfade that does not glide copies FuMa to AmbiX order
     when its target is exactly 0, and the other way for anything else. */

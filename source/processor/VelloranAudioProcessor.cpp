@@ -3,10 +3,11 @@
 
 #include "GainParameter.h"
 
+#include "engine/ConversionKernel.h"
 #include "engine/ConversionMode.h"
 #include "engine/GainMapping.h"
 #include "engine/LevelMeter.h"
-#include "engine/ConversionKernel.h"
+#include "engine/StepByStepConversion.h"
 
 #include "editor/VelloranAudioProcessorEditor.h"
 
@@ -135,9 +136,14 @@ void VelloranAudioProcessor::processPart (float* const* channels, int numChannel
     }
     else
     {
-        const auto values = prepareStages (glides, numSamples);
-        processStepByStep (channels, numChannels, start, numSamples, inputsProcessed, outputsProcessed,
-                           { values[0], values[1], values[2] });
+        // Fewer channels than converted, or another count of processed ones.
+        MeterPeaks peaks;
+        processStepByStep (channels, numChannels, start, numSamples, inputsProcessed, outputsProcessed, glides,
+                           { scratchBuffers.getArrayOfWritePointers(), silentInput.data() }, peaks);
+
+        for (int slot = 0; slot < numMeterSlots; ++slot)
+            if (peaks.measured[(size_t) slot])
+                updateMeter (slot, peaks.peak[(size_t) slot]);
     }
 
     wGainCurrent.store (glides[0].current, relaxed);
@@ -155,62 +161,6 @@ void VelloranAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
                    buffer.getNumChannels(),
                    0,
                    buffer.getNumSamples());
-}
-
-// The same conversion for a host that delivers fewer channels than the engine
-// converts (or after the input count has shrunk): every access stays within the
-// buffer, and inputs it does not have read as silence.
-void VelloranAudioProcessor::processStepByStep (float* const* channels, int numChannels, int start, int numSamples,
-                                                int inputsProcessed, int outputsProcessed,
-                                                const Stages& stages) noexcept
-{
-    std::array<const float*, numConvertedChannels> in {};
-
-    for (int c = 0; c < numConvertedChannels; ++c)
-        in[(size_t) c] = c < numChannels ? channels[c] + start : silentInput.data();
-
-    auto* const* scratch = scratchBuffers.getArrayOfWritePointers();
-    const bool fumaToAmbix = (stages.mix.constant == 0.0f);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        scratch[0][i] = stages.w.at (i) * in[0][i];
-
-        if (stages.mix.isGliding())
-        {
-            const float m = stages.mix.at (i);
-            const float keep = 1.0f - m;
-            scratch[1][i] = keep * in[2][i] + m * in[3][i];
-            scratch[2][i] = keep * in[3][i] + m * in[1][i];
-            scratch[3][i] = keep * in[1][i] + m * in[2][i];
-        }
-        else
-        {
-            scratch[1][i] = in[fumaToAmbix ? 2 : 3][i];
-            scratch[2][i] = in[fumaToAmbix ? 3 : 1][i];
-            scratch[3][i] = in[fumaToAmbix ? 1 : 2][i];
-        }
-    }
-
-    const int inputsPresent = juce::jmin (inputsProcessed, numChannels);
-
-    for (int slot = 0; slot < inputsPresent; ++slot)
-        updateMeter (slot, peakMagnitude (channels[slot] + start, numSamples));
-
-    // An empty block may come with no sample storage at all (null channels).
-    if (numSamples > 0)
-        for (int c = 0; c < inputsPresent; ++c)
-            juce::FloatVectorOperations::copy (channels[c] + start, scratch[c], numSamples);
-
-    const int outputsPresent = juce::jmin (outputsProcessed, numChannels);
-
-    for (int i = 0; i < numSamples; ++i)
-        for (int c = 0; c < outputsPresent; ++c)
-            channels[c][start + i] *= stages.gain.at (i);
-
-    for (int slot = inputsProcessed; slot < numMeterSlots; ++slot)
-        if (slot - inputsProcessed < numChannels)
-            updateMeter (slot, peakMagnitude (channels[slot - inputsProcessed] + start, numSamples));
 }
 
 void VelloranAudioProcessor::updateMeter (int slot, float peak) noexcept

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/ConversionMode.h"
-#include "engine/StageValues.h"
+#include "engine/StepByStepConversion.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,7 +26,7 @@ class VelloranAudioProcessor final : public juce::AudioProcessor
 {
 public:
     static constexpr int maxBlockSamples = 8192;
-    static constexpr int numMeterSlots = 8;
+    static constexpr int numMeterSlots = ortholume::numMeterSlots;
     static constexpr int numConvertedChannels = ortholume::firstOrderChannels;
 
     VelloranAudioProcessor();
@@ -107,15 +107,8 @@ private:
     /** The Gain parameter's value, as hosts set it; a non-finite gain is refused whole. */
     void setGain (float normalisedValue) noexcept;
 
-    struct Stages
-    {
-        ortholume::StageValues w, mix, gain;
-    };
-
     /** One part of a block, at most maxBlockSamples long, from sample `start` of every channel. */
     void processPart (float* const* channels, int numChannels, int start, int numSamples) noexcept;
-    void processStepByStep (float* const* channels, int numChannels, int start, int numSamples,
-                            int inputsProcessed, int outputsProcessed, const Stages& stages) noexcept;
     void updateMeter (int slot, float peak) noexcept;
     static void clearChannels (float* const* channels, int from, int to, int start, int numSamples) noexcept;
 
