@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The B-format (.amb) mark: read on input, written on FuMa output to a .amb name only.
+// The B-format (.amb) mark: read on input, written on FuMa output to a .amb name
+// only; and the loudspeaker layouts that say a file is not B-format.
 #include "ConverterTestSupport.h"
 
 #include "converter/ConversionError.h"
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace ortholume::testing;
 
@@ -216,4 +218,114 @@ TEST (BFormat, Rf64RewriteRefusesOtherFiles)
     EXPECT_THROW (ortholume::converter::rewriteRf64FormatChunk (descriptor, true), ortholume::converter::ConversionError);
     ::close (descriptor);
     EXPECT_EQ (readBytes (folder.path ("plain.wav")), before);
+}
+
+TEST (BFormat, HeadersThatDeclareLoudspeakersAreRefusedUnlessTheLayoutIsIgnored)
+{
+    // A quad mix has four channels too; a header that names loudspeakers says what the file is.
+    struct Case
+    {
+        const char* name;
+        int format;
+        std::vector<int> channelMap; // empty: libsndfile's own choice
+        const char* declared; // nullptr: converted as B-format
+    };
+
+    const std::vector<int> quad { SF_CHANNEL_MAP_LEFT, SF_CHANNEL_MAP_RIGHT, SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT };
+    const std::vector<int> wxyz { SF_CHANNEL_MAP_AMBISONIC_B_W, SF_CHANNEL_MAP_AMBISONIC_B_X, SF_CHANNEL_MAP_AMBISONIC_B_Y,
+                                  SF_CHANNEL_MAP_AMBISONIC_B_Z };
+
+    const Case cases[] = {
+        // libsndfile gives four channels of extensible WAV and RF64 the quad mask (0x33).
+        { "quad.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, {}, "FL FR BL BR (quad)" },
+        { "quad.rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, {}, "FL FR BL BR (quad)" },
+        { "quad.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, quad, "L R BL BR" },
+        { "quad.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, quad, "L R BL BR" },
+        { "wxyz.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, wxyz, nullptr },
+        // FLAC's four channels are quad by definition, which says nothing of the file.
+        { "take.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {}, nullptr },
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        TemporaryFolder folder;
+        const auto input = folder.path (test.name);
+
+        {
+            SF_INFO info { 0, 48000, 4, test.format, 0, 0 };
+            const std::unique_ptr<SNDFILE, decltype (&sf_close)> file (sf_open (input.c_str(), SFM_WRITE, &info), sf_close);
+            ASSERT_NE (file, nullptr);
+
+            if (! test.channelMap.empty())
+            {
+                ASSERT_EQ (sf_command (file.get(), SFC_SET_CHANNEL_MAP_INFO, const_cast<int*> (test.channelMap.data()),
+                                       (int) (test.channelMap.size() * sizeof (int))),
+                           SF_TRUE);
+            }
+
+            const std::vector<float> samples (4 * 480, 0.25f);
+            ASSERT_EQ (sf_writef_float (file.get(), samples.data(), 480), 480);
+        }
+
+        const auto inspected = runConverter ({ "--inspect", input });
+        EXPECT_NE (inspected.output.find (test.declared != nullptr ? "  channels    4: loudspeaker layout, not ambisonics\n"
+                                                                   : "  channels    4: first order\n"),
+                   std::string::npos)
+            << inspected.output;
+
+        const auto refused = runConverter ({ "--to", "ambix", "-o", folder.path ("out.wav"), input });
+
+        if (test.declared != nullptr)
+        {
+            EXPECT_EQ (refused.exitCode, 2);
+            EXPECT_EQ (refused.errors, "ortholume-convert: " + input + ": declares the loudspeaker layout " + test.declared
+                                           + ", not ambisonics; give --ignore-speaker-layout to convert it as B-format anyway\n");
+            EXPECT_EQ (folder.entries(), std::vector<std::string> { test.name });
+
+            const auto ignored = runConverter ({ "--to", "ambix", "--ignore-speaker-layout", "-o", folder.path ("out.wav"), input });
+            EXPECT_EQ (ignored.exitCode, 0) << ignored.errors;
+        }
+        else
+        {
+            EXPECT_EQ (refused.exitCode, 0) << refused.errors;
+        }
+
+        EXPECT_EQ (readSoundFile (folder.path ("out.wav")).frames.size(), 480u);
+    }
+}
+
+TEST (BFormat, OwnOutputsDeclareNoLoudspeakers)
+{
+    // Whatever the converter writes, it reads again without --ignore-speaker-layout.
+    TemporaryFolder folder;
+    writeSoundFile (folder.path ("in.wav"), fumaFrames, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    writeInterleaved (folder.path ("third.wav"), 16, std::vector<float> (16 * 64, 0.1f), SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+
+    const std::vector<std::vector<std::string>> conversions {
+        { "ambix", "out.wav", "in.wav" },
+        { "ambix", "--float", "float.wav", "in.wav" },
+        { "fuma", "out.amb", "in.wav" },
+        { "ambix", "out.w64", "in.wav" },
+        { "ambix", "out.rf64", "in.wav" },
+        { "ambix", "out.caf", "in.wav" },
+        { "ambix", "out.aiff", "in.wav" },
+        { "ambix", "out.flac", "in.wav" },
+        { "ambix", "16.rf64", "third.wav" },
+        { "fuma", "--float", "16.amb", "third.wav" },
+    };
+
+    for (const auto& conversion : conversions)
+    {
+        const auto& name = conversion[conversion.size() - 2];
+        SCOPED_TRACE (name);
+        std::vector<std::string> arguments { "--to", conversion.front() };
+        arguments.insert (arguments.end(), conversion.begin() + 1, conversion.end() - 2);
+        arguments.insert (arguments.end(), { "-o", folder.path (name), folder.path (conversion.back()) });
+        ASSERT_EQ (runConverter (arguments).exitCode, 0);
+
+        const auto back = runConverter ({ "--to", conversion.front() == "ambix" ? "fuma" : "ambix", "--overwrite", "-o",
+                                          folder.path ("back.wav"), folder.path (name) });
+        EXPECT_EQ (back.exitCode, 0) << back.errors;
+    }
 }

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <sstream>
 
 using namespace ortholume::testing;
 
@@ -78,18 +83,18 @@ std::vector<std::uint8_t> textOf (const char* text)
 const std::vector<DamagedFile>& damagedFiles()
 {
     static const std::vector<DamagedFile> files {
-        { "header cut inside RIFF", [] (auto& f) { return firstBytes (validWave (f), 10); }, "cannot be read" },
-        { "header cut inside fmt", [] (auto& f) { return firstBytes (validWave (f), 30); }, "cannot be read" },
+        { "header cut inside RIFF", [] (auto& f) { return firstBytes (validWave (f), 10); }, "cannot be read: Format not recognised" },
+        { "header cut inside fmt", [] (auto& f) { return firstBytes (validWave (f), 30); }, "cannot be read: Error in WAV file. No 'data' chunk" },
         { "header cut before data", [] (auto& f) { return firstBytes (validWave (f), 40); }, "No 'data' chunk" },
         { "fmt chunk claims more than the file",
-          [] (auto& f) { return withChunkSize (validWave (f), "fmt ", 0x7ffffff0u); }, "cannot be read" },
+          [] (auto& f) { return withChunkSize (validWave (f), "fmt ", 0x7ffffff0u); }, "cannot be read: Error in WAV file" },
         { "three channels", [] (auto& f) { return waveWithChannels (f, 3); }, "has 3 channels" },
         { "five channels", [] (auto& f) { return waveWithChannels (f, 5); }, "has 5 channels" },
-        { "empty file", [] (auto&) { return std::vector<std::uint8_t>(); }, "cannot be read" },
-        { "text", [] (auto&) { return textOf ("Session notes: convert the ambience to AmbiX.\n"); }, "cannot be read" },
+        { "empty file", [] (auto&) { return std::vector<std::uint8_t>(); }, "cannot be read: Format not recognised" },
+        { "text", [] (auto&) { return textOf ("Session notes: convert the ambience to AmbiX.\n"); }, "cannot be read: Format not recognised" },
         { "image", [] (auto&) { return std::vector<std::uint8_t> { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a,
                                                                    0, 0, 0, 13, 'I', 'H', 'D', 'R' }; },
-          "cannot be read" },
+          "cannot be read: Format not recognised" },
     };
 
     return files;
@@ -114,6 +119,55 @@ TEST (DamagedInput, EveryDamagedFileIsRefusedAndLeftAlone)
         EXPECT_EQ (folder.entries(), std::vector<std::string> { "in.wav" });
         EXPECT_EQ (readBytes (folder.path ("in.wav")), bytes);
     }
+}
+
+TEST (DamagedInput, EachFileOfABatchFailsForItsOwnReason)
+{
+    // libsndfile keeps the reason of a failed open in one place for the whole
+    // process: with eight jobs at once, no file may be given another's reason.
+    TemporaryFolder folder;
+    ::mkdir (folder.path ("out").c_str(), 0755);
+    std::vector<std::string> arguments { "--to", "ambix", "--jobs", "8", "--quiet", "--output-dir", folder.path ("out") };
+    std::map<std::string, std::string> reasons;
+    std::vector<std::string> converted;
+
+    for (int copy = 0; copy < 20; ++copy)
+    {
+        for (size_t i = 0; i < damagedFiles().size(); ++i)
+        {
+            const auto name = "damaged-" + std::to_string (copy) + "-" + std::to_string (i) + ".wav";
+            writeBytes (folder.path (name), damagedFiles()[i].bytes (folder));
+            reasons[folder.path (name)] = damagedFiles()[i].reason;
+            arguments.push_back (folder.path (name));
+        }
+
+        const auto good = "good-" + std::to_string (copy) + ".wav";
+        writeBytes (folder.path (good), validWave (folder));
+        converted.push_back (good);
+        arguments.push_back (folder.path (good));
+    }
+
+    const auto result = runConverter (arguments);
+    EXPECT_EQ (result.exitCode, 1);
+
+    std::istringstream lines (result.errors);
+    std::string line;
+    size_t failures = 0;
+    const std::string prefix = "ortholume-convert: ";
+
+    while (std::getline (lines, line))
+    {
+        const auto end = line.find (".wav: ");
+        ASSERT_TRUE (line.rfind (prefix, 0) == 0 && end != std::string::npos) << line;
+        const auto path = line.substr (prefix.size(), end + 4 - prefix.size());
+        ASSERT_EQ (reasons.count (path), 1u) << line;
+        EXPECT_NE (line.find (reasons[path]), std::string::npos) << line;
+        ++failures;
+    }
+
+    EXPECT_EQ (failures, reasons.size()) << result.errors;
+    std::sort (converted.begin(), converted.end());
+    EXPECT_EQ (TemporaryFolder::entriesOf (folder.path ("out")), converted);
 }
 
 TEST (DamagedInput, CutOffRecordingsGiveTheWholeFramesTheyHold)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decisions about files the command line cannot reach cheaply: sizes over 4 GiB,
-// header logs, metadata in every format, replacing an output.
+// header logs, metadata in every format, replacing an output (its permissions,
+// and an output that is a symbolic link).
 #include "ConverterTestSupport.h"
 
 #include "converter/ConversionError.h"
@@ -11,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -208,4 +211,119 @@ TEST (TemporaryOutputCommit, NeverReplacesAFileThatAppearedMeanwhileUnlessAllowe
         output.commit();
     }
     EXPECT_TRUE (ortholume::testing::readBytes (target).empty());
+}
+
+TEST (OutputReplacement, KeepsTheModeOwnerAndGroupOfTheFileReplacedWhileANewFileFollowsTheUmask)
+{
+    using namespace ortholume::testing;
+    TemporaryFolder folder;
+    writeSoundFile (folder.path ("in.wav"), std::vector<Frame> (100, Frame { 0.5f, 0.25f, 0.125f, 0.0f }), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeBytes (folder.path ("private.wav"), { 'o', 'l', 'd' });
+    ASSERT_EQ (::chmod (folder.path ("private.wav").c_str(), 0640), 0);
+
+    // Only root can give a file away; anyone else keeps the mode alone.
+    const auto* const nobody = ::getpwnam ("nobody");
+    const bool givesAway = ::geteuid() == 0 && nobody != nullptr;
+
+    if (givesAway)
+    {
+        ASSERT_EQ (::chown (folder.path ("private.wav").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+
+    const auto mask = ::umask (077);
+    const auto replaced = runConverter ({ "--to", "ambix", "--overwrite", "-o", folder.path ("private.wav"), folder.path ("in.wav") });
+    const auto created = runConverter ({ "--to", "ambix", "-o", folder.path ("new.wav"), folder.path ("in.wav") });
+    ::umask (mask);
+    ASSERT_EQ (replaced.exitCode, 0) << replaced.errors;
+    ASSERT_EQ (created.exitCode, 0) << created.errors;
+
+    struct stat status
+    {};
+
+    ASSERT_EQ (::stat (folder.path ("private.wav").c_str(), &status), 0);
+    EXPECT_EQ (status.st_mode & 07777, 0640u);
+    EXPECT_EQ (readSoundFile (folder.path ("private.wav")).frames.size(), 100u);
+
+    if (givesAway)
+    {
+        EXPECT_EQ (status.st_uid, nobody->pw_uid);
+        EXPECT_EQ (status.st_gid, nobody->pw_gid);
+    }
+
+    ASSERT_EQ (::stat (folder.path ("new.wav").c_str(), &status), 0);
+    EXPECT_EQ (status.st_mode & 07777, 0600u);
+    EXPECT_EQ (status.st_uid, ::geteuid());
+}
+
+TEST (OutputReplacement, AnOutputThatIsALinkStaysOneAndItsTargetIsReplacedOrTheLinkIsRefused)
+{
+    using namespace ortholume::testing;
+
+    struct Case
+    {
+        const char* name;
+        bool targetExists, overwrite;
+        int exitCode;
+    };
+
+    const Case cases[] = {
+        { "link to a file", true, false, 1 },
+        { "link to a file, --overwrite", true, true, 0 },
+        { "dangling link", false, false, 2 },
+        { "dangling link, --overwrite", false, true, 2 },
+    };
+
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE (test.name);
+        TemporaryFolder folder;
+        ::mkdir (folder.path ("takes").c_str(), 0755);
+        const auto link = folder.path ("out.wav"), target = folder.path ("takes/take.wav");
+        writeSoundFile (folder.path ("in.wav"), std::vector<Frame> (100, Frame { 0.5f, 0.25f, 0.125f, 0.0f }), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        const std::vector<std::uint8_t> old { 'o', 'l', 'd' };
+
+        if (test.targetExists)
+        {
+            writeBytes (target, old);
+            ASSERT_EQ (::chmod (target.c_str(), 0640), 0);
+        }
+
+        ASSERT_EQ (::symlink (target.c_str(), link.c_str()), 0);
+
+        std::vector<std::string> arguments { "--to", "ambix", "-o", link, folder.path ("in.wav") };
+
+        if (test.overwrite)
+            arguments.insert (arguments.begin(), "--overwrite");
+
+        const auto result = runConverter (arguments);
+        EXPECT_EQ (result.exitCode, test.exitCode) << result.errors;
+
+        // Refused before any audio is read: no conversion's summary, the one reason.
+        if (test.exitCode != 0)
+        {
+            const auto message = test.targetExists ? ": exists already\n" : ": is a symbolic link to " + target + ", which does not exist\n";
+            EXPECT_EQ (result.output, "");
+            EXPECT_EQ (result.errors.rfind ("ortholume-convert: " + link + message, 0), 0u) << result.errors;
+        }
+
+        char pointsTo[4096] {};
+        ASSERT_GT (::readlink (link.c_str(), pointsTo, sizeof (pointsTo) - 1), 0);
+        EXPECT_EQ (std::string (pointsTo), target);
+        EXPECT_EQ (folder.entries(), (std::vector<std::string> { "in.wav", "out.wav", "takes" }));
+        EXPECT_EQ (TemporaryFolder::entriesOf (folder.path ("takes")),
+                   test.targetExists ? std::vector<std::string> { "take.wav" } : std::vector<std::string>());
+
+        if (test.exitCode == 0)
+        {
+            EXPECT_EQ (readSoundFile (target).frames.size(), 100u);
+            struct stat status
+            {};
+            ASSERT_EQ (::stat (target.c_str(), &status), 0);
+            EXPECT_EQ (status.st_mode & 07777, 0640u);
+        }
+        else if (test.targetExists)
+        {
+            EXPECT_EQ (readBytes (target), old);
+        }
+    }
 }
