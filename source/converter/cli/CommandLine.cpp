@@ -7,9 +7,12 @@
 
 #include "engine/GainMapping.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace ortholume::converter
 {
@@ -47,24 +50,123 @@ int parseJobs (const std::string& text)
     return (int) value;
 }
 
-std::string parseBatchFormat (const std::string& text)
+std::string lowerCase (std::string text)
 {
-    for (const char* format : { "wav", "amb", "w64", "rf64", "caf", "aiff", "flac" })
-        if (text == format)
-            return text;
-
-    throw UsageError ("--format takes wav, amb, w64, rf64, caf, aiff or flac, not \"" + text + "\"");
+    std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+    return text;
 }
 
 Convention parseConvention (const std::string& text)
 {
-    if (text == "ambix" || text == "AmbiX" || text == "AMBIX")
+    if (lowerCase (text) == "ambix")
         return Convention::ambix;
 
-    if (text == "fuma" || text == "FuMa" || text == "FUMA")
+    if (lowerCase (text) == "fuma")
         return Convention::fuma;
 
     throw UsageError ("--to takes ambix or fuma, not \"" + text + "\"");
+}
+
+std::string parseBatchFormat (const std::string& text)
+{
+    if (auto extension = formatExtensionFor (text); ! extension.empty())
+        return extension;
+
+    throw UsageError ("--format takes " + describeFormatNames ("") + ", not \"" + text + "\"");
+}
+
+int parseBits (const std::string& text)
+{
+    if (const auto subtype = subtypeForBits (lowerCase (text)); subtype != 0)
+        return subtype;
+
+    throw UsageError ("--bits takes 16, 24, 32, float or double, not \"" + text + "\"");
+}
+
+enum class OptionId
+{
+    to,
+    gain,
+    bits,
+    floatSamples,
+    output,
+    outputDirectory,
+    format,
+    overwrite,
+    ignoreSpeakerLayout,
+    inspect,
+    jobs,
+    quiet,
+    help,
+    version
+};
+
+struct OptionSpec
+{
+    const char* longName;
+    char shortName; // 0: none
+    bool takesValue;
+    OptionId id;
+
+    /** The setting it gives, named for messages; options that give one setting may
+        appear once. Flags (nullptr) may repeat. */
+    const char* setting;
+};
+
+constexpr OptionSpec optionSpecs[] = {
+    { "--to", 't', true, OptionId::to, "--to" },
+    { "--gain", 'g', true, OptionId::gain, "--gain" },
+    { "--bits", 'b', true, OptionId::bits, "--bits" },
+    { "--float", 0, false, OptionId::floatSamples, "--bits" },
+    { "--output", 'o', true, OptionId::output, "--output" },
+    { "--output-dir", 'd', true, OptionId::outputDirectory, "--output-dir" },
+    { "--format", 'f', true, OptionId::format, "--format" },
+    { "--overwrite", 0, false, OptionId::overwrite, nullptr },
+    { "--ignore-speaker-layout", 0, false, OptionId::ignoreSpeakerLayout, nullptr },
+    { "--inspect", 'i', false, OptionId::inspect, nullptr },
+    { "--jobs", 'j', true, OptionId::jobs, "--jobs" },
+    { "--quiet", 'q', false, OptionId::quiet, nullptr },
+    { "--help", 'h', false, OptionId::help, nullptr },
+    { "--version", 0, false, OptionId::version, nullptr },
+};
+
+const OptionSpec* findLongOption (const std::string& name)
+{
+    for (const auto& spec : optionSpecs)
+        if (name == spec.longName)
+            return &spec;
+
+    return nullptr;
+}
+
+const OptionSpec* findShortOption (char name)
+{
+    for (const auto& spec : optionSpecs)
+        if (name == spec.shortName)
+            return &spec;
+
+    return nullptr;
+}
+
+void apply (Options& options, OptionId id, const std::string& value)
+{
+    switch (id)
+    {
+        case OptionId::to: options.target = parseConvention (value); break;
+        case OptionId::gain: options.gainDecibels = parseGain (value); break;
+        case OptionId::bits: options.outputSubtype = parseBits (value); break;
+        case OptionId::floatSamples: options.outputSubtype = subtypeForBits ("float"); break;
+        case OptionId::output: options.outputFile = value; break;
+        case OptionId::outputDirectory: options.outputDirectory = value; break;
+        case OptionId::format: options.batchFormat = parseBatchFormat (value); break;
+        case OptionId::overwrite: options.overwrite = true; break;
+        case OptionId::ignoreSpeakerLayout: options.ignoreSpeakerLayout = true; break;
+        case OptionId::inspect: options.inspect = true; break;
+        case OptionId::jobs: options.jobs = parseJobs (value); break;
+        case OptionId::quiet: options.quiet = true; break;
+        case OptionId::help: options.showHelp = true; break;
+        case OptionId::version: options.showVersion = true; break;
+    }
 }
 } // namespace
 
@@ -72,6 +174,20 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
 {
     Options options;
     bool onlyInputsFollow = false;
+
+    // Each setting as first given ("-o a.wav"), so that a second one is refused, not silently obeyed.
+    std::map<std::string, std::string> settingsGiven;
+
+    auto give = [&] (const OptionSpec& spec, const std::string& value, const std::string& asWritten) {
+        if (spec.setting != nullptr)
+        {
+            if (const auto [first, isNew] = settingsGiven.emplace (spec.setting, asWritten); ! isNew)
+                throw UsageError (std::string (spec.setting) + " given twice (" + first->second + ", then " + asWritten
+                                  + "); give it once");
+        }
+
+        apply (options, spec.id, value);
+    };
 
     for (size_t i = 0; i < arguments.size(); ++i)
     {
@@ -83,105 +199,77 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
             continue;
         }
 
-        // Both "--to ambix" and "--to=ambix".
-        std::string name = argument;
-        std::optional<std::string> attachedValue;
-
-        if (const auto equals = argument.find ('='); argument.rfind ("--", 0) == 0 && equals != std::string::npos)
+        if (argument == "--")
         {
-            name = argument.substr (0, equals);
-            attachedValue = argument.substr (equals + 1);
+            onlyInputsFollow = true;
+            continue;
         }
 
-        auto value = [&]() -> std::string {
-            if (attachedValue.has_value())
-                return *attachedValue;
-
+        auto nextArgument = [&] (const std::string& name) -> std::string {
             if (i + 1 >= arguments.size())
                 throw UsageError (name + " needs a value");
 
             return arguments[++i];
         };
 
-        auto noValue = [&] {
-            if (attachedValue.has_value())
+        if (argument.rfind ("--", 0) == 0)
+        {
+            // "--jobs 2" or "--jobs=2".
+            const auto equals = argument.find ('=');
+            const auto name = argument.substr (0, equals);
+            const auto* spec = findLongOption (name);
+
+            if (spec == nullptr)
+                throw UsageError ("unknown option " + name + " (see --help)");
+
+            if (! spec->takesValue && equals != std::string::npos)
                 throw UsageError (name + " takes no value");
-        };
 
-        if (name == "--")
-        {
-            onlyInputsFollow = true;
-        }
-        else if (name == "--to" || name == "-t")
-        {
-            options.target = parseConvention (value());
-        }
-        else if (name == "--gain" || name == "-g")
-        {
-            options.gainDecibels = parseGain (value());
-        }
-        else if (name == "--float")
-        {
-            noValue();
-            options.outputSubtype = subtypeForBits ("float");
-        }
-        else if (name == "--bits" || name == "-b")
-        {
-            const auto bits = value();
-            options.outputSubtype = subtypeForBits (bits);
+            if (! spec->takesValue)
+            {
+                give (*spec, {}, name);
+            }
+            else if (equals != std::string::npos)
+            {
+                give (*spec, argument.substr (equals + 1), argument);
+            }
+            else
+            {
+                const auto value = nextArgument (name);
+                give (*spec, value, name + " " + value);
+            }
 
-            if (options.outputSubtype == 0)
-                throw UsageError ("--bits takes 16, 24, 32, float or double, not \"" + bits + "\"");
+            continue;
         }
-        else if (name == "--output" || name == "-o")
+
+        // Short options bundle as POSIX tools take them: "-qv" is "-q -v"; one that
+        // takes a value takes the rest ("-j2", "-qj2"), or else the next argument.
+        for (size_t position = 1; position < argument.size(); ++position)
         {
-            options.outputFile = value();
-        }
-        else if (name == "--output-dir" || name == "-d")
-        {
-            options.outputDirectory = value();
-        }
-        else if (name == "--format" || name == "-f")
-        {
-            options.batchFormat = parseBatchFormat (value());
-        }
-        else if (name == "--overwrite")
-        {
-            noValue();
-            options.overwrite = true;
-        }
-        else if (name == "--ignore-speaker-layout")
-        {
-            noValue();
-            options.ignoreSpeakerLayout = true;
-        }
-        else if (name == "--inspect" || name == "-i")
-        {
-            noValue();
-            options.inspect = true;
-        }
-        else if (name == "--jobs" || name == "-j")
-        {
-            options.jobs = parseJobs (value());
-        }
-        else if (name == "--quiet" || name == "-q")
-        {
-            noValue();
-            options.quiet = true;
-        }
-        else if (name == "--help" || name == "-h")
-        {
-            noValue();
-            options.showHelp = true;
-        }
-        else if (name == "--version")
-        {
-            noValue();
-            options.showVersion = true;
-        }
-        else
-        {
-            throw UsageError ("unknown option " + argument + " (see --help)");
+            const auto name = std::string ("-") + argument[position];
+            const auto* spec = findShortOption (argument[position]);
+            const auto within = argument.size() > 2 ? " (in " + argument + ")" : std::string();
+
+            if (spec == nullptr)
+                throw UsageError ("unknown option " + name + within + " (see --help)");
+
+            if (! spec->takesValue)
+            {
+                give (*spec, {}, name);
+                continue;
+            }
+
+            if (position + 1 < argument.size())
+            {
+                give (*spec, argument.substr (position + 1), name + argument.substr (position + 1));
+            }
+            else
+            {
+                const auto value = nextArgument (name + within);
+                give (*spec, value, name + " " + value);
+            }
+
+            break;
         }
     }
 
@@ -194,7 +282,11 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
     // A pipe has no length to check the audio against, and no file to write beside.
     for (const auto& input : options.inputs)
         if (input == "-")
-            throw UsageError ("reading from standard input is not supported; name a file");
+            throw UsageError ("reading from standard input is not supported: ortholume-convert reads only files, not pipes; name a file");
+
+    // The output is finished in a temporary file and renamed into place.
+    if (options.outputFile == "-")
+        throw UsageError ("-o -: cannot write to standard output; name an output file");
 
     if (options.inspect)
     {
@@ -270,7 +362,8 @@ Options:
   -d, --output-dir DIR  the folder for several inputs; each keeps its name
                         (a .amb going to AmbiX is written as .wav)
   -f, --format FORMAT   with --output-dir: write every output as wav, amb, w64,
-                        rf64, caf, aiff or flac, whatever the input
+                        rf64, caf, aiff or flac (any case; aif, wave, bwf too),
+                        whatever the input
       --overwrite       replace outputs that exist already (without it, an
                         existing output stops the run before anything is read);
                         an output that is a symbolic link stays one, and the
@@ -283,10 +376,14 @@ Options:
                         channels, B-format mark and speaker layout, and the
                         convention its signal shows (first-order energy over W's:
                         2 in FuMa, 1 in AmbiX/SN3D, 3 in N3D)
-  -j, --jobs N          files converted at once (default: one per core)
+  -j, --jobs N          files converted at once (default: one per core; fewer,
+                        with a note, when their buffers would not fit in memory)
   -q, --quiet           no progress bar and no summary; errors and warnings only
   -h, --help            this text
       --version         the version
+
+Short options bundle and take values attached (-qj2, -oout.wav), long ones after
+= (--jobs=2). An option with a value may be given once; flags may repeat.
 
 FuMa written to a .amb name is marked as ambisonic B-format; everything else is
 written as a plain file without a speaker layout. The string tags (title,

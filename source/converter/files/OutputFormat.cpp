@@ -3,35 +3,77 @@
 
 #include "converter/kernel/AmbisonicOrders.h"
 #include "converter/ConversionError.h"
+#include "converter/files/PathNames.h"
 #include "converter/files/SampleFormat.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <vector>
 
 namespace ortholume::converter
 {
 namespace
 {
+/** Format names, for --format and for output names' extensions alike, so that
+    the two never disagree: the seven formats first, then other names in use. */
+struct FormatName
+{
+    const char* name;
+    int container;
+    const char* extension; // what --format NAME writes
+};
+
+constexpr FormatName formatNames[] = {
+    { "wav", SF_FORMAT_WAV, "wav" },
+    { "amb", SF_FORMAT_WAVEX, "amb" },
+    { "w64", SF_FORMAT_W64, "w64" },
+    { "rf64", SF_FORMAT_RF64, "rf64" },
+    { "caf", SF_FORMAT_CAF, "caf" },
+    { "aiff", SF_FORMAT_AIFF, "aiff" },
+    { "flac", SF_FORMAT_FLAC, "flac" },
+    { "wave", SF_FORMAT_WAV, "wav" },
+    { "bwf", SF_FORMAT_WAV, "bwf" },
+    { "aif", SF_FORMAT_AIFF, "aif" },
+    { "aifc", SF_FORMAT_AIFF, "aifc" },
+};
+
+constexpr size_t numMainFormats = 7;
+
+std::string lowerCase (std::string text)
+{
+    std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+    return text;
+}
+
+const FormatName* findFormat (const std::string& name)
+{
+    const auto lowered = lowerCase (name);
+
+    for (const auto& format : formatNames)
+        if (lowered == format.name)
+            return &format;
+
+    return nullptr;
+}
+
 int containerForExtension (const std::string& extension)
 {
-    if (extension == "wav")
-        return SF_FORMAT_WAV;
-    if (extension == "amb")
-        return SF_FORMAT_WAVEX;
-    if (extension == "w64")
-        return SF_FORMAT_W64;
-    if (extension == "rf64")
-        return SF_FORMAT_RF64;
-    if (extension == "caf")
-        return SF_FORMAT_CAF;
-    if (extension == "aif" || extension == "aiff" || extension == "aifc")
-        return SF_FORMAT_AIFF;
-    if (extension == "flac")
-        return SF_FORMAT_FLAC;
-    return 0;
+    const auto* format = findFormat (extension);
+    return format != nullptr ? format->container : 0;
+}
+
+/** "a", "a or b", "a, b or c". */
+std::string listOf (const std::vector<std::string>& items, const std::string& lastJoin)
+{
+    std::string text;
+
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : (i + 1 == items.size() ? " " + lastJoin + " " : ", ")) + items[i];
+
+    return text;
 }
 
 int bytesPerSample (int subtype) noexcept
@@ -64,33 +106,43 @@ struct BitsChoice
 
 constexpr BitsChoice bitsChoices[] = { { "16", SF_FORMAT_PCM_16 }, { "24", SF_FORMAT_PCM_24 }, { "32", SF_FORMAT_PCM_32 }, { "float", SF_FORMAT_FLOAT }, { "double", SF_FORMAT_DOUBLE } };
 
-/** What to do instead, from the sample formats the container does hold. */
-std::string adviceFor (int container, int numChannels)
+/** What the container holds, and what to do instead. */
+std::string adviceFor (int container, int numChannels, int subtype)
 {
-    std::vector<std::string> choices;
-    bool holdsFloat = false;
+    std::vector<std::string> choices, integerBits, floatBits;
 
     for (const auto& choice : bitsChoices)
     {
-        if (canHold (container | choice.subtype, numChannels))
-        {
-            choices.push_back (std::string ("--bits ") + choice.name);
-            holdsFloat = holdsFloat || choice.subtype == SF_FORMAT_FLOAT;
-        }
+        if (! canHold (container | choice.subtype, numChannels))
+            continue;
+
+        choices.push_back (std::string ("--bits ") + choice.name);
+        const bool isFloat = choice.subtype == SF_FORMAT_FLOAT || choice.subtype == SF_FORMAT_DOUBLE;
+        (isFloat ? floatBits : integerBits).push_back (choice.subtype == SF_FORMAT_DOUBLE ? "64" : isFloat ? "32"
+                                                                                                           : choice.name);
     }
 
     if (choices.empty())
         return "choose another output format";
 
-    std::string advice = "use ";
+    // "16- and 24-bit integers", "32- and 64-bit floats".
+    auto held = [] (std::vector<std::string> bits, const std::string& kind) {
+        for (size_t i = 0; i + 1 < bits.size(); ++i)
+            bits[i] += "-";
 
-    for (size_t i = 0; i < choices.size(); ++i)
-        advice += (i == 0 ? "" : (i + 1 == choices.size() ? " or " : ", ")) + choices[i];
+        return bits.empty() ? std::string() : listOf (bits, "and") + "-bit " + kind;
+    };
 
-    if (! holdsFloat)
-        advice += " (" + describeContainer (container, false) + " holds no float samples; .wav, .w64, .rf64 and .caf do)";
+    std::vector<std::string> holds;
 
-    return advice + ", or another output format";
+    for (const auto& kind : { held (integerBits, "integers"), held (floatBits, "floats") })
+        if (! kind.empty())
+            holds.push_back (kind);
+
+    const bool floatAsked = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+
+    return "use " + listOf (choices, "or") + " (" + describeContainer (container, false) + " holds " + listOf (holds, "and")
+           + " only), or " + (floatAsked && floatBits.empty() ? ".wav, .w64, .rf64 or .caf, which hold floats" : "another output format");
 }
 } // namespace
 
@@ -105,21 +157,23 @@ int subtypeForBits (const std::string& bits) noexcept
 
 std::string lowerCaseExtension (const std::string& path)
 {
-    const auto slash = path.find_last_of ('/');
-    const auto dot = path.find_last_of ('.');
-
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-
-    auto extension = path.substr (dot + 1);
-    std::transform (extension.begin(), extension.end(), extension.begin(),
-                    [] (unsigned char c) { return (char) std::tolower (c); });
-    return extension;
+    return lowerCase (pathNames::extensionOf (path));
 }
 
-bool isWritableExtension (const std::string& extension)
+std::string formatExtensionFor (const std::string& name)
 {
-    return containerForExtension (extension) != 0;
+    const auto* format = findFormat (name);
+    return format != nullptr ? format->extension : std::string();
+}
+
+std::string describeFormatNames (const std::string& prefix)
+{
+    std::vector<std::string> main, others;
+
+    for (size_t i = 0; i < std::size (formatNames); ++i)
+        (i < numMainFormats ? main : others).push_back (prefix + formatNames[i].name);
+
+    return listOf (main, "or") + " (in any case; also " + listOf (others, "or") + ")";
 }
 
 OutputFormat chooseOutputFormat (const std::string& outputPath, int inputFormat, int numChannels,
@@ -128,9 +182,12 @@ OutputFormat chooseOutputFormat (const std::string& outputPath, int inputFormat,
     const auto extension = lowerCaseExtension (outputPath);
     int container = containerForExtension (extension);
 
+    if (extension.empty())
+        throw ConversionError ("has no extension to tell its format; end the name in " + describeFormatNames ("."));
+
     if (container == 0)
-        throw ConversionError ("has an output name whose format is unknown (\"." + extension
-                               + "\"); use .wav, .amb, .w64, .rf64, .caf, .aif, .aiff or .flac");
+        throw ConversionError ("has an output name whose format is unknown (\"." + extension + "\"); use "
+                               + describeFormatNames ("."));
 
     // FLAC's frame header counts at most eight channels.
     if (container == SF_FORMAT_FLAC && numChannels > 8)
@@ -185,7 +242,7 @@ OutputFormat chooseOutputFormat (const std::string& outputPath, int inputFormat,
 
     if (! canHold (container | subtype, numChannels))
         throw ConversionError ("cannot be written as " + describeSampleFormat (subtype) + " in "
-                               + describeContainer (container, false) + "; " + adviceFor (container, numChannels));
+                               + describeContainer (container, false) + "; " + adviceFor (container, numChannels, subtype));
 
     result.sndfileFormat = container | subtype;
     result.rewriteRf64FormatChunk = container == SF_FORMAT_RF64 || floatWav;

@@ -45,6 +45,12 @@ int subtypeForBits (const std::string& bits) noexcept;
 /** The lower-case extension without the dot, or an empty string. */
 std::string lowerCaseExtension (const std::string& path);
 
-/** True for the names chooseOutputFormat can write. */
-bool isWritableExtension (const std::string& extension);
+/** The extension --format NAME writes, for a format name or an output name's
+    extension in any case ("WAV", "aif", "wave"); empty for names of no format
+    written here. The output name's extension and --format share these names. */
+std::string formatExtensionFor (const std::string& name);
+
+/** The format names for messages, each after the prefix ("." or ""):
+    "wav, amb, ... or flac (in any case; also wave, ...)". */
+std::string describeFormatNames (const std::string& prefix);
 } // namespace ortholume::converter

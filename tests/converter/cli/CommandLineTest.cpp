@@ -2,13 +2,16 @@
 // The command line's pieces: options, batch names and plans, the progress line.
 #include "ConverterTestSupport.h"
 
+#include "converter/ConversionError.h"
 #include "converter/cli/CommandLine.h"
 #include "converter/cli/ConversionPlan.h"
 #include "converter/cli/ProgressBar.h"
+#include "converter/files/OutputFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <cmath>
 #include <sys/stat.h>
 
 using namespace ortholume::converter;
@@ -47,18 +50,118 @@ TEST (BatchPlan, CountsTheFramesOfEveryHeaderBeforeAnyConversion)
     EXPECT_TRUE (plan.existingOutputs.empty());
 }
 
-TEST (CommandLineParsing, AcceptsAttachedValuesAndInputsAfterDoubleDash)
+namespace
 {
-    const auto options = parseCommandLine ({ "--to=fuma", "--gain=-3.5", "-j", "2", "-o", "out.wav", "--", "-odd.wav" });
-    EXPECT_EQ (options.target, Convention::fuma);
-    EXPECT_FLOAT_EQ (*options.gainDecibels, -3.5f);
-    EXPECT_EQ (options.jobs, 2);
-    EXPECT_EQ (options.inputs, std::vector<std::string> { "-odd.wav" });
-    EXPECT_EQ (options.outputSubtype, 0);
+/** The options a command line gave, in a few words: "to=fuma bits=24 o=x.wav jobs=2 quiet in.wav". */
+std::string describe (const Options& options)
+{
+    std::string text;
+    auto add = [&] (const std::string& word) { text += (text.empty() ? "" : " ") + word; };
 
-    EXPECT_EQ (parseCommandLine ({ "--to=fuma", "--bits=double", "-o", "out.wav", "in.wav" }).outputSubtype, SF_FORMAT_DOUBLE);
-    EXPECT_EQ (parseCommandLine ({ "--to=fuma", "-b", "16", "-o", "out.wav", "in.wav" }).outputSubtype, SF_FORMAT_PCM_16);
-    EXPECT_EQ (parseCommandLine ({ "--to=fuma", "--float", "-o", "out.wav", "in.wav" }).outputSubtype, SF_FORMAT_FLOAT);
+    if (options.target.has_value())
+        add (std::string ("to=") + (*options.target == Convention::ambix ? "ambix" : "fuma"));
+    if (options.gainDecibels.has_value())
+        add ("gain=" + std::to_string ((int) std::lround (*options.gainDecibels * 10)) + "/10");
+    for (const auto& [subtype, name] : { std::pair { SF_FORMAT_PCM_16, "16" }, { SF_FORMAT_PCM_24, "24" }, { SF_FORMAT_FLOAT, "float" } })
+        if (options.outputSubtype == subtype)
+            add (std::string ("bits=") + name);
+    if (! options.outputFile.empty())
+        add ("o=" + options.outputFile);
+    if (! options.outputDirectory.empty())
+        add ("d=" + options.outputDirectory);
+    if (! options.batchFormat.empty())
+        add ("f=" + options.batchFormat);
+    if (options.jobs != 0)
+        add ("jobs=" + std::to_string (options.jobs));
+    if (options.quiet)
+        add ("quiet");
+    for (const auto& input : options.inputs)
+        add (input);
+
+    return text;
+}
+} // namespace
+
+TEST (CommandLineParsing, TakesOptionsAsPosixToolsDo)
+{
+    // What the arguments give, or (after "error: ") what their refusal says.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases {
+        { { "-j2", "-tambix", "-oout.wav", "-b24", "in.wav" }, "to=ambix bits=24 o=out.wav jobs=2 in.wav" },
+        { { "-qj2", "--to=fuma", "-o", "o.wav", "in.wav" }, "to=fuma o=o.wav jobs=2 quiet in.wav" },
+        { { "-qj", "3", "-t", "FuMa", "-o", "o.wav", "in.wav" }, "to=fuma o=o.wav jobs=3 quiet in.wav" },
+        { { "-qq", "--quiet", "-t", "AMBIX", "-oo.wav", "in.wav" }, "to=ambix o=o.wav quiet in.wav" },
+        { { "--jobs=4", "--gain=-3.5", "--bits=FLOAT", "--to", "ambix", "-o", "o.wav", "in.wav" },
+          "to=ambix gain=-35/10 bits=float o=o.wav jobs=4 in.wav" },
+        { { "-g-6", "--float", "-tfuma", "--output=o.wav", "--", "-odd.wav" }, "to=fuma gain=-60/10 bits=float o=o.wav -odd.wav" },
+        { { "-dout", "-fWAV", "-tfuma", "a.wav", "b.wav" }, "to=fuma d=out f=wav a.wav b.wav" },
+        { { "-d", "out", "-f", "aif", "-tfuma", "a.wav" }, "to=fuma d=out f=aif a.wav" },
+        { { "-d", "out", "--format=Wave", "-tfuma", "a.wav" }, "to=fuma d=out f=wav a.wav" },
+        { { "-d", "out", "-qfRF64", "-tfuma", "a.wav" }, "to=fuma d=out f=rf64 quiet a.wav" },
+        { { "-o", "a.wav", "-oB.wav", "in.wav" }, "error: --output given twice (-o a.wav, then -oB.wav); give it once" },
+        { { "--to=ambix", "-t", "fuma", "-o", "o.wav", "in.wav" }, "error: --to given twice (--to=ambix, then -t fuma)" },
+        { { "--float", "--bits", "24", "-o", "o.wav", "in.wav" }, "error: --bits given twice (--float, then --bits 24)" },
+        { { "-j2", "-qj3", "-o", "o.wav", "in.wav" }, "error: --jobs given twice (-j2, then -j3)" },
+        { { "-qx", "-o", "o.wav", "in.wav" }, "error: unknown option -x (in -qx)" },
+        { { "--frobnicate", "-o", "o.wav", "in.wav" }, "error: unknown option --frobnicate" },
+        { { "-o", "o.wav", "in.wav", "-qj" }, "error: -j (in -qj) needs a value" },
+        { { "-o", "o.wav", "in.wav", "--jobs" }, "error: --jobs needs a value" },
+        { { "--quiet=yes", "-o", "o.wav", "in.wav" }, "error: --quiet takes no value" },
+        { { "-f", "mp3", "-d", "out", "in.wav" }, "error: --format takes wav, amb, w64, rf64, caf, aiff or flac" },
+        { { "-b", "12", "-o", "o.wav", "in.wav" }, "error: --bits takes 16, 24, 32, float or double" },
+        { { "-t", "ambix", "-o", "-", "in.wav" }, "error: -o -: cannot write to standard output" },
+    };
+
+    for (const auto& [arguments, expected] : cases)
+    {
+        std::string outcome;
+
+        try
+        {
+            outcome = describe (parseCommandLine (arguments));
+        }
+        catch (const UsageError& error)
+        {
+            outcome = std::string ("error: ") + error.what();
+        }
+
+        EXPECT_EQ (outcome.substr (0, expected.size()), expected) << outcome;
+    }
+}
+
+TEST (FormatNames, FormatOptionAndOutputExtensionsAgree)
+{
+    // Any case and the usual aliases, one table for both: a name --format takes is
+    // an extension -o takes, for the same container.
+    const std::vector<std::pair<std::string, int>> names {
+        { "WAV", SF_FORMAT_WAV },
+        { "wave", SF_FORMAT_WAV },
+        { "bwf", SF_FORMAT_WAV },
+        { "Amb", SF_FORMAT_WAVEX },
+        { "W64", SF_FORMAT_W64 },
+        { "rf64", SF_FORMAT_RF64 },
+        { "CAF", SF_FORMAT_CAF },
+        { "aif", SF_FORMAT_AIFF },
+        { "AIFF", SF_FORMAT_AIFF },
+        { "aifc", SF_FORMAT_AIFF },
+        { "Flac", SF_FORMAT_FLAC },
+    };
+
+    auto containerFor = [] (const std::string& outputName) {
+        return chooseOutputFormat (outputName, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4, Convention::fuma, 0, 100).sndfileFormat
+               & SF_FORMAT_TYPEMASK;
+    };
+
+    for (const auto& [name, container] : names)
+    {
+        const auto extension = formatExtensionFor (name);
+        ASSERT_FALSE (extension.empty()) << name;
+        EXPECT_EQ (containerFor ("out." + name), container) << name;
+        EXPECT_EQ (containerFor ("out." + extension), container) << name;
+        EXPECT_EQ (parseCommandLine ({ "-tfuma", "-dout", "-f", name, "in.wav" }).batchFormat, extension);
+    }
+
+    EXPECT_EQ (formatExtensionFor ("mp3"), "");
+    EXPECT_THROW (containerFor ("out.mp3"), ConversionError);
 }
 
 TEST (ProgressLine, ShowsTheShareDoneAndFiles)
