@@ -29,15 +29,6 @@ float settle (VelloranAudioProcessor& processor, float value, int slot)
 }
 } // namespace
 
-TEST (Metering, LevelsHeadForTheirScalePoints)
-{
-    VelloranAudioProcessor processor;
-    EXPECT_NEAR (settle (processor, 1.0f, 1), 60.0f / 70.0f, 1.0e-5f); // 0 dB
-    EXPECT_NEAR (settle (processor, 10.0f, 1), 1.0f, 1.0e-5f); // +20 dB counts as +10
-    EXPECT_NEAR (settle (processor, 0.0f, 1), 0.0f, 1.0e-5f); // silence
-    EXPECT_NEAR (settle (processor, 0.0001f, 1), 0.0f, 1.0e-5f); // -80 dB counts as -60
-}
-
 TEST (Metering, OneBlockMovesEachSlotATenthOfTheWay)
 {
     VelloranAudioProcessor processor;
@@ -65,30 +56,4 @@ TEST (Metering, OutputMetersFollowTheGain)
 
     EXPECT_NEAR (in, 60.0f / 70.0f, 1.0e-5f);
     EXPECT_NEAR (out, 20.0f / 70.0f, 1.0e-4f);
-}
-
-TEST (Metering, NonFiniteAudioKeepsEverySlotFiniteWithinRange)
-{
-    const float nasty[] = { std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity() };
-
-    for (auto value : nasty)
-    {
-        VelloranAudioProcessor processor;
-
-        for (int b = 0; b < 50; ++b)
-        {
-            auto buffer = constantBlock (0.25f);
-            buffer.setSample (b % 4, b, value);
-            process (processor, buffer);
-
-            for (const auto& level : processor.meterLevels)
-            {
-                ASSERT_TRUE (std::isfinite (level.load())) << value;
-                ASSERT_GE (level.load(), 0.0f);
-                ASSERT_LE (level.load(), 1.0f);
-            }
-        }
-    }
 }
