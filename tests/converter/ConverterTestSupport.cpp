@@ -458,6 +458,123 @@ int startConverter (const std::vector<std::string>& arguments, const std::string
     return processId;
 }
 
+namespace
+{
+std::string sizeBytes (std::uint64_t size, int count, bool bigEndian)
+{
+    std::string bytes;
+
+    for (int i = 0; i < count; ++i)
+        bytes.push_back ((char) (size >> (8 * (bigEndian ? count - 1 - i : i))));
+
+    return bytes;
+}
+
+std::uint64_t sizeAt (const std::string& bytes, std::size_t offset, int count, bool bigEndian)
+{
+    std::uint64_t size = 0;
+
+    for (int i = 0; i < count; ++i)
+        size |= (std::uint64_t) (unsigned char) bytes[offset + (std::size_t) i] << (8 * (bigEndian ? count - 1 - i : i));
+
+    return size;
+}
+
+void addToSize (std::string& bytes, std::size_t offset, int count, bool bigEndian, std::uint64_t added)
+{
+    bytes.replace (offset, (std::size_t) count, sizeBytes (sizeAt (bytes, offset, count, bigEndian) + added, count, bigEndian));
+}
+
+const std::string w64GuidTail ("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
+} // namespace
+
+std::string chunkBytes (ChunkLayout layout, const std::string& id, const std::string& data)
+{
+    switch (layout)
+    {
+        case ChunkLayout::caf: return id + sizeBytes (data.size(), 8, true) + data;
+        case ChunkLayout::w64:
+            return id + w64GuidTail + sizeBytes (data.size() + 24, 8, false) + data + std::string ((8 - data.size() % 8) % 8, '\0');
+        case ChunkLayout::riff:
+        case ChunkLayout::aiff:
+        default:
+            return id + sizeBytes (data.size(), 4, layout == ChunkLayout::aiff) + data + std::string (data.size() % 2, '\0');
+    }
+}
+
+void insertChunks (const std::string& path, const std::string& chunks, bool afterAudio)
+{
+    const auto original = readBytes (path);
+    std::string bytes (original.begin(), original.end());
+    const auto kind = bytes.substr (0, 4);
+    const bool w64 = kind == "riff", caf = kind == "caff", aiff = kind == "FORM";
+    const std::size_t header = w64 ? 24 : (caf ? 12 : 8);
+    std::size_t position = w64 ? 40 : (caf ? 8 : 12);
+
+    // Every file here is libsndfile's own: the walk trusts its sizes.
+    for (;;)
+    {
+        const auto id = bytes.substr (position, 4);
+        auto size = w64 ? sizeAt (bytes, position + 16, 8, false) - 24 : sizeAt (bytes, position + 4, caf ? 8 : 4, caf || aiff);
+
+        if (kind == "RF64" && id == "data")
+            size = sizeAt (bytes, 28, 8, false);
+
+        const auto padding = w64 ? (8 - size % 8) % 8 : (caf ? 0 : size % 2);
+        const auto end = position + header + size + padding;
+
+        if (id == (aiff ? "SSND" : "data"))
+        {
+            bytes.insert (afterAudio ? end : position, chunks);
+            break;
+        }
+
+        position = end;
+    }
+
+    if (kind == "RF64")
+        addToSize (bytes, 20, 8, false, chunks.size());
+    else if (! caf)
+        addToSize (bytes, w64 ? 16 : 4, w64 ? 8 : 4, aiff, chunks.size());
+
+    writeBytes (path, { bytes.begin(), bytes.end() });
+}
+
+std::string vorbisCommentBytes (const std::string& comment)
+{
+    return sizeBytes (comment.size(), 4, false) + comment;
+}
+
+void setFlacComments (const std::string& path, const std::vector<std::string>& comments)
+{
+    const auto original = readBytes (path);
+    const std::string bytes (original.begin(), original.end());
+    std::size_t position = 4;
+    bool last = false;
+
+    while (! last)
+    {
+        last = (bytes[position] & 0x80) != 0;
+        position += 4 + sizeAt (bytes, position + 1, 3, true);
+    }
+
+    std::string block = vorbisCommentBytes ("test") + sizeBytes (comments.size(), 4, false);
+
+    for (const auto& comment : comments)
+        block += vorbisCommentBytes (comment);
+
+    // fLaC, the stream info (block 0, 34 bytes) no longer last, the comments last, then the audio.
+    const auto rebuilt = bytes.substr (0, 4) + std::string (1, '\0') + bytes.substr (5, 37) + std::string (1, '\x84')
+                         + sizeBytes (block.size(), 3, true) + block + bytes.substr (position);
+    writeBytes (path, { rebuilt.begin(), rebuilt.end() });
+}
+
+bool fileContains (const std::string& path, const std::string& bytes)
+{
+    const auto contents = readBytes (path);
+    return std::string (contents.begin(), contents.end()).find (bytes) != std::string::npos;
+}
+
 std::string converterPath() { return ORTHOLUME_CONVERTER_PATH; }
 std::string examplePath() { return ORTHOLUME_EXAMPLE_PATH; }
 } // namespace ortholume::testing

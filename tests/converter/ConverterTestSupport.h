@@ -91,6 +91,33 @@ void writeBytes (const std::string& path, const std::vector<std::uint8_t>& bytes
 /** The WAVE_FORMAT_EXTENSIBLE channel mask of a RIFF or RF64 file, or -1 if its format chunk has none. */
 long long waveChannelMask (const std::string& path);
 
+/** How a container lays out a chunk: the RIFF family's and AIFF's 32-bit size
+    (little- and big-endian) and pad byte after odd data, CAF's 64-bit size, W64's
+    GUID (the RIFF name and its fixed tail), size with header and 8-byte alignment. */
+enum class ChunkLayout
+{
+    riff,
+    aiff,
+    caf,
+    w64
+};
+
+std::string chunkBytes (ChunkLayout layout, const std::string& id, const std::string& data);
+
+/** Puts bytes of whole chunks into a WAV, RF64, W64, AIFF or CAF file written by
+    libsndfile, before its audio chunk or (RIFF family only) after it, and
+    corrects the container's size. */
+void insertChunks (const std::string& path, const std::string& chunks, bool afterAudio = false);
+
+/** Replaces the metadata of a FLAC file written by libsndfile, but its stream
+    info, with a comment block of these "NAME=value" comments. */
+void setFlacComments (const std::string& path, const std::vector<std::string>& comments);
+
+/** A Vorbis comment as FLAC and Ogg store it: 32-bit little-endian length, then the text. */
+std::string vorbisCommentBytes (const std::string& comment);
+
+bool fileContains (const std::string& path, const std::string& bytes);
+
 enum class Encoding
 {
     fuma,

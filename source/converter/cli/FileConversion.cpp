@@ -132,7 +132,7 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
     report.outputIsBFormat = format.bFormat;
     report.promotedToRf64 = format.promotedToRf64;
 
-    const auto metadata = input->getMetadata();
+    const auto metadata = readMetadata (inputPath);
     const auto& writtenPath = request.writtenPath.empty() ? outputPath : request.writtenPath;
     auto temporary = about (outputPath, [&] { return std::make_unique<TemporaryOutput> (writtenPath); });
     auto output = about (outputPath, [&] {
@@ -242,8 +242,8 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
     about (outputPath, [&] { output->close(); });
 
     // libsndfile takes some tags that a format then leaves out (AIFF's date): ask the file.
-    if (! metadata.strings.empty() || metadata.hasBroadcastInfo)
-        report.metadataLeftOut = missingMetadata (metadata, readMetadata (temporary->getPath()));
+    report.metadataLeftOut = missingMetadata (metadata, readMetadata (temporary->getPath()));
+    report.metadataNotCopied = metadata.notCopied;
 
     stopIfInterrupted();
     about (outputPath, [&] { temporary->commit(); });

@@ -40,8 +40,11 @@ struct ConversionReport
     std::uint64_t numFrames = 0;
     std::uint64_t clippedSamples = 0;
 
-    /** The input's tags (and "bext") that the output's format cannot hold. */
+    /** What of the input's metadata the output's format cannot hold ("bext", "title", "IKEY", ...). */
     std::vector<std::string> metadataLeftOut;
+
+    /** The input's chunks of other kinds, which are never copied ("abcd", "LIST/exif"). */
+    std::vector<std::string> metadataNotCopied;
 
     /** Largest magnitude per output channel, in file order, after gain and before clipping. */
     std::vector<float> peaks;

@@ -91,15 +91,25 @@ std::string formatClippingWarning (const ConversionRequest& request, const Conve
 
 std::string formatMetadataWarning (const ConversionRequest& request, const ConversionReport& report)
 {
-    if (report.metadataLeftOut.empty())
-        return {};
+    auto list = [] (const std::vector<std::string>& names, const char* quote) {
+        std::string text;
 
-    std::string names;
+        for (const auto& name : names)
+            text += (text.empty() ? "" : ", ") + (quote + name + quote);
 
-    for (const auto& name : report.metadataLeftOut)
-        names += (names.empty() ? "" : ", ") + name;
+        return text;
+    };
 
-    return request.outputPath + ": " + describeContainer (report.outputFormat, report.outputIsBFormat)
-           + " cannot hold the input's " + names + "; left out";
+    std::string warning;
+
+    if (! report.metadataLeftOut.empty())
+        warning = describeContainer (report.outputFormat, report.outputIsBFormat) + " cannot hold the input's "
+                  + list (report.metadataLeftOut, "") + "; left out";
+
+    if (! report.metadataNotCopied.empty())
+        warning += (warning.empty() ? "the input's chunks " : "; its chunks ") + list (report.metadataNotCopied, "'")
+                   + " are not copied";
+
+    return warning.empty() ? warning : request.outputPath + ": " + warning;
 }
 } // namespace ortholume::converter

@@ -37,9 +37,6 @@ public:
     /** Set when the header's length was wrong and the frames present are read instead. */
     const std::optional<RecoveredLength>& getRecoveredLength() const noexcept { return file.getRecoveredLength(); }
 
-    /** The string tags and bext chunk the file holds. */
-    Metadata getMetadata() const { return readMetadata (file.get()); }
-
     /** How the samples of a block read lie. */
     const SampleCoding& getCoding() const noexcept { return coding; }
     int getFrameBytes() const noexcept { return coding.bytes() * info.channels; }

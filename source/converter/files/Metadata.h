@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "converter/files/MetadataChunks.h"
+
 #include <sndfile.h>
 
 #include <string>
@@ -9,33 +11,57 @@
 
 namespace ortholume::converter
 {
-/** What libsndfile can carry from an input to an output: the string tags (title,
-    artist, comment, date, ...) and the broadcast-wave bext chunk, whose time
-    reference is the recording's timecode. */
+/** What an input holds besides its audio that may go into the output.
+
+    Within a family of containers (WAV, .amb, RF64 and W64; AIFF; CAF; FLAC and
+    Ogg) the chunks and comments are copied unchanged. Into another family only
+    libsndfile's string tags (title, artist, ...) can go. */
 struct Metadata
 {
-    /** The libsndfile string type (SF_STR_*) and its text. */
+    Container container = Container::unknown;
+
+    /** The chunks (FLAC: blocks) whose meaning survives a conversion, in file
+        order: bext, LIST (INFO and adtl), iXML, cue, smpl, inst; AIFF's text,
+        markers and instrument; CAF's info; FLAC's pictures and cue sheets. */
+    std::vector<FoundChunk> chunks;
+
+    /** FLAC's and Ogg's Vorbis comments, "NAME=value", of any name. */
+    std::vector<std::string> comments;
+
+    /** libsndfile's string tags: the SF_STR_* type and its text. */
     std::vector<std::pair<int, std::string>> strings;
 
-    bool hasBroadcastInfo = false;
-
-    /** Room for a long coding history (libsndfile holds less than 16 KiB). */
-    SF_BROADCAST_INFO_VAR (16384)
-    broadcastInfo {};
+    /** Chunks of other kinds, by identifier, which are never copied: their
+        meaning is unknown, and may be tied to the audio as it was. */
+    std::vector<std::string> notCopied;
 };
 
-/** Everything of the above that the file holds; a file without any gives none. */
-Metadata readMetadata (SNDFILE* file);
-
-/** Writes the metadata into a file opened for writing, before any of its audio.
-    Returns the names of what the output's format cannot hold ("bext", "date",
-    ...), which are left out. */
-std::vector<std::string> writeMetadata (SNDFILE* file, const Metadata& metadata);
-
-/** The metadata of a file that libsndfile can open; none otherwise. */
+/** The metadata of a file; none of a file that cannot be read. */
 Metadata readMetadata (const std::string& path);
 
-/** The names of what `wanted` holds and `found` lacks ("bext", "title", ...). */
+/** What writeMetadata leaves to be done once libsndfile has closed the file:
+    chunks written into the room it reserved, or FLAC's comments. It holds data
+    that libsndfile uses until then. */
+struct PendingMetadata
+{
+    Container container = Container::unknown;
+    std::string reservation;
+    std::string chunks;
+    std::vector<std::string> comments;
+    std::vector<std::pair<int, std::string>> flacBlocks;
+};
+
+/** Writes the metadata into a file opened for writing, before any of its audio,
+    as much as its format (an SF_FORMAT_* value) holds. What it does not hold is
+    found afterwards by comparing the finished file with the input (missingMetadata). */
+PendingMetadata writeMetadata (SNDFILE* file, int sndfileFormat, const Metadata& metadata);
+
+/** Completes the metadata in the closed file; throws ConversionError when its
+    header is not as libsndfile was asked to write it. */
+void finishMetadata (int fileDescriptor, const PendingMetadata& pending);
+
+/** The names of what `wanted` holds and `found` lacks, once each ("bext",
+    "title", "IKEY", "cue points", "DESCRIPTION", ...). */
 std::vector<std::string> missingMetadata (const Metadata& wanted, const Metadata& found);
 
 /** "title", "artist", ... for a libsndfile string type. */

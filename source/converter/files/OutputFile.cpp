@@ -59,7 +59,7 @@ OutputFile::OutputFile (int descriptor, const OutputFormat& outputFormat, int sa
     // Last, with the header settled otherwise: libsndfile rewrites it to make room,
     // and the raw blocks start wherever its audio then starts. What was kept is
     // read back from the finished file: some formats take a tag and drop it.
-    writeMetadata (file.get(), metadata);
+    pendingMetadata = writeMetadata (file.get(), format.sndfileFormat, metadata);
 }
 
 void OutputFile::write (const unsigned char* block, int numFrames)
@@ -89,5 +89,7 @@ void OutputFile::close()
 
     if (format.rewriteRf64FormatChunk)
         rewriteRf64FormatChunk (fileDescriptor, format.bFormat);
+
+    finishMetadata (fileDescriptor, pendingMetadata);
 }
 } // namespace ortholume::converter

@@ -39,6 +39,8 @@ public:
     void close();
 
 private:
+    // Before the file: libsndfile holds on to its data until the file is closed.
+    PendingMetadata pendingMetadata;
     SoundFile file;
     int fileDescriptor = -1;
     OutputFormat format;

@@ -81,111 +81,172 @@ TEST (TruncationLog, DeclaredSizesLargerThanTheFileAreTruncation)
     EXPECT_FALSE (headerLogShowsTruncation ("fmt  : 16\ndata : 800\n"));
 }
 
-TEST (Metadata, TagsAndTimecodeReachEveryFormatThatHoldsThem)
+TEST (Metadata, EveryChunkIsKeptInItsFamilyOrNamed)
 {
-    ortholume::testing::TemporaryFolder folder;
-    const std::vector<short> silence (400);
-    const std::vector<std::pair<int, std::string>> tags {
-        { SF_STR_TITLE, "Dawn chorus" }, { SF_STR_ARTIST, "Field team" }, { SF_STR_COMMENT, "first-order mic" }, { SF_STR_DATE, "2021-05-02" }
+    using namespace ortholume::testing;
+    TemporaryFolder folder;
+
+    auto le = [] (std::uint32_t value, int bytes = 4) {
+        std::string text;
+
+        for (int i = 0; i < bytes; ++i)
+            text.push_back ((char) (value >> (8 * i)));
+
+        return text;
     };
+    auto be = [] (std::uint32_t value, int bytes = 4) {
+        std::string text;
+
+        for (int i = bytes; --i >= 0;)
+            text.push_back ((char) (value >> (8 * i)));
+
+        return text;
+    };
+    auto riff = [] (const std::string& id, const std::string& data) { return chunkBytes (ChunkLayout::riff, id, data); };
+    using namespace std::string_literals;
+
+    // The RIFF family's chunks, odd sizes among them (a pad byte follows), the
+    // cue labels after the audio as some editors leave them.
     constexpr std::uint32_t oneHourAt48k = 48000u * 3600u;
-    const std::string history = "A=PCM,F=48000,W=24,M=quad,T=field recorder\r\n";
+    const auto bext = ("take 12"s + std::string (331, '\0') + le (oneHourAt48k) + std::string (260, '\0')
+                       + "A=PCM,F=48000,W=24,M=quad,T=field recorder\r\n");
+    const auto info = "INFO" + riff ("INAM", "Dawn chorus\0"s) + riff ("IART", "Field team\0"s) + riff ("ICMT", "first-order mic\0"s)
+                      + riff ("ICRD", "2021-05-02\0"s) + riff ("IKEY", "birds; dawn\0"s) + riff ("ISFT", "Lavf59.27.100\0"s);
+    const std::string ixml = "<BWFXML><PROJECT>Dawn</PROJECT></BWFXML>";
+    const auto cuePoint = [&] (std::uint32_t id, std::uint32_t frame) { return le (id) + le (frame) + "data" + le (0) + le (0) + le (frame); };
+    const auto cue = le (2) + cuePoint (1, 4800) + cuePoint (2, 9600);
+    const auto labels = "adtl" + riff ("labl", le (1) + "Start\0"s) + riff ("note", le (2) + "wind\0"s)
+                        + riff ("ltxt", le (1) + le (480) + "rgn " + std::string (8, '\0') + "Gust\0"s);
+    const auto smpl = le (0) + le (0) + le (20833) + le (60) + le (0) + le (0) + le (0) + le (1) + le (0) + le (0) + le (0) + le (100)
+                      + le (900) + le (0) + le (0);
+    const auto inst = "\x3C\x00\x00\x00\x7F\x01\x7F"s;
+    const std::pair<std::string, std::string> riffChunks[] = { { "bext", bext }, { "LIST", info }, { "iXML", ixml }, { "cue ", cue }, { "smpl", smpl }, { "inst", inst }, { "LIST", labels } };
+    const std::string unknown = "not ours", peaks = le (1) + le (0) + std::string (32, '\x01');
+    std::vector<std::string> riffKept, rf64Kept;
 
+    // libsndfile's RF64 reader does not skip a pad byte: in RF64 an odd chunk counts it.
+    for (const auto& [id, data] : riffChunks)
     {
-        SF_INFO info { 0, 48000, 4, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 0, 0 };
-        SNDFILE* file = sf_open (folder.path ("source.wav").c_str(), SFM_WRITE, &info);
-        SF_BROADCAST_INFO_VAR (256)
-        bext {};
-        std::strcpy (bext.description, "take 12");
-        bext.time_reference_low = oneHourAt48k;
-        bext.coding_history_size = (std::uint32_t) history.size();
-        std::memcpy (bext.coding_history, history.data(), history.size());
-        ASSERT_EQ (sf_command (file, SFC_SET_BROADCAST_INFO, &bext, (int) sizeof (bext)), SF_TRUE);
-
-        for (const auto& [type, text] : tags)
-            sf_set_string (file, type, text.c_str());
-
-        sf_writef_short (file, silence.data(), 100);
-        sf_close (file);
+        riffKept.push_back (riff (id, data));
+        rf64Kept.push_back (riff (id, data.size() % 2 != 0 ? data + '\0' : data));
     }
 
-    auto read = [] (const std::string& path) {
-        SF_INFO info {};
-        SNDFILE* file = sf_open (path.c_str(), SFM_READ, &info);
-        auto metadata = readMetadata (file);
+    const std::vector<short> silence (4 * 12000);
+
+    auto writeSilence = [&] (const std::string& name, int format) {
+        SF_INFO fileInfo { 0, 48000, 4, format, 0, 0 };
+        SNDFILE* file = sf_open (folder.path (name).c_str(), SFM_WRITE, &fileInfo);
+        ASSERT_NE (file, nullptr) << name;
+        sf_writef_short (file, silence.data(), 12000);
         sf_close (file);
-        return metadata;
     };
 
-    const auto source = read (folder.path ("source.wav"));
-    ASSERT_EQ (source.strings, tags);
-    ASSERT_TRUE (source.hasBroadcastInfo);
+    writeSilence ("source.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    insertChunks (folder.path ("source.wav"), riffKept[0] + riffKept[1] + riffKept[2] + riffKept[3] + riffKept[4] + riffKept[5]
+                                                  + riff ("abcd", unknown) + riff ("PEAK", peaks));
+    insertChunks (folder.path ("source.wav"), riffKept[6], true);
+
+    // W64 names its lists in lower case.
+    writeSilence ("source.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24);
+    std::string w64Chunks = chunkBytes (ChunkLayout::w64, "abcd", unknown);
+
+    for (const auto& [id, data] : riffChunks)
+        w64Chunks += chunkBytes (ChunkLayout::w64, id == "LIST" ? "list" : id, data);
+
+    insertChunks (folder.path ("source.w64"), w64Chunks);
+
+    const std::vector<std::string> aiffKept { chunkBytes (ChunkLayout::aiff, "NAME", "Dawn chorus"),
+                                              chunkBytes (ChunkLayout::aiff, "AUTH", "Field team"),
+                                              chunkBytes (ChunkLayout::aiff, "ANNO", "first-order mic"),
+                                              chunkBytes (ChunkLayout::aiff, "MARK", be (1, 2) + be (1, 2) + be (4800) + "\x05Start"),
+                                              chunkBytes (ChunkLayout::aiff, "INST", "\x3C\x00\x00\x7F\x01\x7F"s + std::string (14, '\0')) };
+    writeSilence ("source.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+    insertChunks (folder.path ("source.aiff"), aiffKept[0] + aiffKept[1] + aiffKept[2] + aiffKept[3] + aiffKept[4]
+                                                   + chunkBytes (ChunkLayout::aiff, "abcd", unknown));
+
+    const auto cafInfo = chunkBytes (ChunkLayout::caf, "info", be (4) + "title\0Dawn chorus\0artist\0Field team\0"s + "recorded date\0002021-05-02\0location\0Bialowieza\0"s);
+    writeSilence ("source.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16);
+    insertChunks (folder.path ("source.caf"), cafInfo + chunkBytes (ChunkLayout::caf, "abcd", unknown));
+
+    const std::vector<std::string> comments { "TITLE=Dawn chorus", "ARTIST=Field team", "DESCRIPTION=first-order mic",
+                                              "LOCATION=Bialowieza", "DATE=2021-05-02" };
+    std::vector<std::string> commentsKept;
+
+    for (const auto& comment : comments)
+        commentsKept.push_back (vorbisCommentBytes (comment));
+
+    writeSilence ("source.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    setFlacComments (folder.path ("source.flac"), comments);
+
+    Tags oggTags;
+    oggTags.strings = { { SF_STR_TITLE, "Dawn chorus" }, { SF_STR_ARTIST, "Field team" } };
+    writeDoubleSoundFile (folder.path ("source.ogg"), std::vector<std::array<double, 4>> (12000), SF_FORMAT_OGG | SF_FORMAT_VORBIS, oggTags);
 
     struct Case
     {
-        const char* name;
-        int format;
-        std::vector<std::string> leftOut;
+        const char* input;
+        const char* output;
+        std::string warning; // after "OUTPUT: "
+        std::vector<std::string> kept; // bytes found in the output as they are
+        std::vector<std::pair<int, std::string>> strings = {}; // as libsndfile reads the output, where checked
     };
 
+    const std::string notCopied = "the input's chunks 'abcd' are not copied";
+    const std::string riffLeftOut = "bext, IKEY, iXML, cue points, smpl, inst, cue labels; left out; its chunks 'abcd' are not copied";
+    const std::vector<std::pair<int, std::string>> wavStrings { { SF_STR_TITLE, "Dawn chorus" },
+                                                                { SF_STR_SOFTWARE, "Lavf59.27.100 (libsndfile-1.2.0)" },
+                                                                { SF_STR_ARTIST, "Field team" },
+                                                                { SF_STR_COMMENT, "first-order mic" },
+                                                                { SF_STR_DATE, "2021-05-02" } };
+
     const Case cases[] = {
-        { "out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {} },
-        { "out.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, {} },
-        { "out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, { "bext" } },
-        { "out.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, { "bext", "title", "artist", "comment", "date" } },
+        // Within the RIFF family every chunk goes as it is; the unknown one is named.
+        { "source.wav", "ambix.wav", notCopied, riffKept },
+        { "source.wav", "fuma.amb", notCopied, riffKept },
+        { "source.wav", "ambix.rf64", notCopied, rf64Kept },
+        { "ambix.rf64", "back.wav", "", rf64Kept },
+        { "source.w64", "ambix.wav", notCopied, riffKept },
+        // Elsewhere the tags that libsndfile carries (the software tag with its
+        // name added), and the rest named.
+        { "source.wav", "ambix.flac", "FLAC cannot hold the input's " + riffLeftOut, {}, wavStrings },
+        { "source.wav", "ambix.caf", "CAF cannot hold the input's " + riffLeftOut, {}, wavStrings },
+        { "source.wav", "ambix.aiff", "AIFF cannot hold the input's bext, date, " + riffLeftOut.substr (6), {}, { wavStrings[0], wavStrings[1], wavStrings[2], wavStrings[3] } },
+        { "source.wav", "ambix.w64", "W64 cannot hold the input's bext, title, artist, comment, date, IKEY, software, " + riffLeftOut.substr (12), {}, {} },
+        { "source.aiff", "ambix.aiff", notCopied, aiffKept },
+        { "source.aiff", "ambix.wav", "WAV cannot hold the input's markers, instrument; left out; its chunks 'abcd' are not copied", {}, { { SF_STR_TITLE, "Dawn chorus" }, { SF_STR_ARTIST, "Field team" }, { SF_STR_COMMENT, "first-order mic" } } },
+        { "source.caf", "ambix.caf", notCopied, { cafInfo } },
+        { "source.caf", "ambix.flac", "FLAC cannot hold the input's recorded date, location; left out; its chunks 'abcd' are not copied", {}, { { SF_STR_TITLE, "Dawn chorus" }, { SF_STR_ARTIST, "Field team" } } },
+        { "source.flac", "ambix.flac", "", commentsKept },
+        { "source.flac", "ambix.wav", "WAV cannot hold the input's DESCRIPTION, LOCATION; left out", {}, { { SF_STR_TITLE, "Dawn chorus" }, { SF_STR_ARTIST, "Field team" }, { SF_STR_DATE, "2021-05-02" } } },
+        { "source.ogg", "ambix.flac", "", { vorbisCommentBytes ("TITLE=Dawn chorus"), vorbisCommentBytes ("ARTIST=Field team") } },
     };
 
     for (const auto& test : cases)
     {
-        SF_INFO info { 0, 48000, 4, test.format, 0, 0 };
-        SNDFILE* file = sf_open (folder.path (test.name).c_str(), SFM_WRITE, &info);
-        ASSERT_NE (file, nullptr) << test.name;
-        EXPECT_EQ (writeMetadata (file, source), test.leftOut) << test.name;
-        sf_writef_short (file, silence.data(), 100);
-        sf_close (file);
-
-        const auto copy = read (folder.path (test.name));
-        EXPECT_EQ (copy.strings.size(), test.leftOut.size() > 1 ? 0u : tags.size()) << test.name;
-        EXPECT_EQ (copy.hasBroadcastInfo, test.leftOut.empty()) << test.name;
-
-        if (copy.hasBroadcastInfo)
-        {
-            EXPECT_STREQ (copy.broadcastInfo.description, "take 12") << test.name;
-            EXPECT_EQ (copy.broadcastInfo.time_reference_low, oneHourAt48k) << test.name;
-            // libsndfile adds a line of its own to the history, as each step of processing should.
-            EXPECT_EQ (std::string (copy.broadcastInfo.coding_history, copy.broadcastInfo.coding_history_size).rfind (history, 0), 0u)
-                << test.name;
-        }
-    }
-
-    // Through the converter, into headers it corrects afterwards (RF64, a marked
-    // .amb), and into FLAC, which has no room for bext: said so, and converted.
-    const std::pair<std::vector<std::string>, std::string> conversions[] = {
-        { { "--to", "ambix", "-o", folder.path ("converted.rf64") }, "" },
-        { { "--to", "fuma", "-o", folder.path ("converted.amb") }, "" },
-        { { "--to", "ambix", "-o", folder.path ("converted.flac") },
-          folder.path ("converted.flac") + ": FLAC cannot hold the input's bext; left out\n" },
-        { { "--to", "ambix", "-o", folder.path ("converted.aiff") },
-          folder.path ("converted.aiff") + ": AIFF cannot hold the input's bext, date; left out\n" },
-    };
-
-    for (auto [arguments, warning] : conversions)
-    {
-        const auto output = arguments.back();
-        arguments.push_back (folder.path ("source.wav"));
-        const auto result = ortholume::testing::runConverter (arguments);
+        SCOPED_TRACE (std::string (test.input) + " -> " + test.output);
+        const auto output = folder.path (test.output);
+        const auto result = runConverter ({ "--to", test.output[0] == 'f' ? "fuma" : "ambix", "--bits", "16", "--overwrite", "-o", output,
+                                            folder.path (test.input) });
         ASSERT_EQ (result.exitCode, 0) << result.errors;
-        EXPECT_EQ (result.errors, warning.empty() ? std::string() : "ortholume-convert: " + warning) << output;
+        EXPECT_EQ (readSoundFile (output).info.frames, 12000);
+        EXPECT_EQ (result.errors, test.warning.empty() ? "" : "ortholume-convert: " + output + ": " + test.warning + "\n");
 
-        const auto copy = read (output);
-        EXPECT_EQ (copy.strings.size(), warning.find ("date") == std::string::npos ? tags.size() : tags.size() - 1) << output;
-        EXPECT_EQ (std::vector (copy.strings.begin(), copy.strings.begin() + 3), std::vector (tags.begin(), tags.begin() + 3)) << output;
-        EXPECT_EQ (copy.hasBroadcastInfo, warning.empty()) << output;
-        EXPECT_EQ (copy.broadcastInfo.time_reference_low, warning.empty() ? oneHourAt48k : 0u) << output;
+        for (const auto& bytes : test.kept)
+            EXPECT_TRUE (fileContains (output, bytes)) << bytes.substr (0, 4);
+
+        if (! test.strings.empty())
+        {
+            EXPECT_EQ (readTags (output).strings, test.strings);
+        }
+
+        // A chunk of unknown meaning, or one that describes the input's audio, is never copied.
+        EXPECT_FALSE (fileContains (output, unknown));
+        EXPECT_FALSE (fileContains (output, peaks));
     }
 
-    EXPECT_EQ (ortholume::testing::waveChannelMask (folder.path ("converted.rf64")), 0);
-    EXPECT_EQ (ortholume::testing::readSoundFile (folder.path ("converted.amb")).bFormat, true);
+    EXPECT_EQ (readTags (folder.path ("fuma.amb")).timeReference, oneHourAt48k);
+    EXPECT_EQ (readSoundFile (folder.path ("fuma.amb")).bFormat, true);
+    EXPECT_EQ (waveChannelMask (folder.path ("ambix.rf64")), 0);
 }
 
 TEST (TemporaryOutputCommit, NeverReplacesAFileThatAppearedMeanwhileUnlessAllowed)
