@@ -54,6 +54,12 @@ TEST (Failure, FolderAsInputIsReported)
     const auto result = runConverter ({ "--to", "ambix", "-o", folder.path ("out.wav"), folder.path ("sub") });
     expectFailure (result, 1, folder.path ("sub"), "it is a folder");
     EXPECT_EQ (folder.entries(), std::vector<std::string> { "sub" });
+
+    // In a batch too, rather than its output name's missing extension.
+    ::mkdir (folder.path ("out").c_str(), 0755);
+    const auto batch = runConverter ({ "-q", "--to", "ambix", "-d", folder.path ("out"), folder.path ("sub") });
+    expectFailure (batch, 1, folder.path ("sub"), "it is a folder");
+    EXPECT_TRUE (TemporaryFolder::entriesOf (folder.path ("out")).empty());
 }
 
 TEST (Failure, TruncatedInputIsReportedAndLeftAlone)
@@ -100,6 +106,14 @@ TEST (Failure, TwoChannelInputIsRefused)
                    "has 6 channels: FuMa's mixed-order scheme W X Y Z U V (second order horizontal, first order vertical), "
                    "which is not converted");
     EXPECT_EQ (folder.entries(), (std::vector<std::string> { "mixed.amb", "stereo.wav" }));
+
+    // One channel and one frame are counted as such.
+    writeSoundFileWithChannels (folder.path ("mono.wav"), 1, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    expectFailure (runConverter ({ "--to", "ambix", "-o", folder.path ("out.wav"), folder.path ("mono.wav") }), 1,
+                   folder.path ("mono.wav"), "has 1 channel; only");
+    const auto inspected = runConverter ({ "--inspect", folder.path ("mono.wav") });
+    EXPECT_TRUE (contains (inspected.output, "length      1 frame, 0.00 s\n")) << inspected.output;
+    EXPECT_TRUE (contains (inspected.output, "undetermined: no full-sphere ambisonic order in 1 channel\n")) << inspected.output;
 }
 
 TEST (Failure, UnknownInputFormatIsReported)
@@ -118,15 +132,6 @@ TEST (Failure, UnknownOutputExtensionIsRefused)
     writeSoundFile (folder.path ("in.wav"), someFrames (100), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     const auto result = runConverter ({ "--to", "ambix", "-o", folder.path ("out.mp9"), folder.path ("in.wav") });
     expectFailure (result, 2, folder.path ("out.mp9"), "format is unknown");
-    EXPECT_EQ (folder.entries(), std::vector<std::string> { "in.wav" });
-}
-
-TEST (Failure, FloatIntoFlacIsRefused)
-{
-    TemporaryFolder folder;
-    writeSoundFile (folder.path ("in.wav"), someFrames (100), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    const auto result = runConverter ({ "--to", "ambix", "-o", folder.path ("out.flac"), folder.path ("in.wav") });
-    expectFailure (result, 2, folder.path ("out.flac"), "cannot be written as 32-bit float in FLAC");
     EXPECT_EQ (folder.entries(), std::vector<std::string> { "in.wav" });
 }
 
@@ -254,7 +259,8 @@ TEST (Failure, SameNameTwiceInABatchIsRefused)
     writeSoundFile (folder.path ("b/x.wav"), someFrames (10), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
     const auto result = runConverter ({ "--to", "ambix", "--output-dir", folder.path ("out"), folder.path ("a/x.wav"), folder.path ("b/x.wav") });
-    expectFailure (result, 2, folder.path ("out/x.wav"), "more than one input");
+    expectFailure (result, 2, folder.path ("out/x.wav"),
+                   "both " + folder.path ("a/x.wav") + " and " + folder.path ("b/x.wav") + " would be written here");
     EXPECT_TRUE (TemporaryFolder::entriesOf (folder.path ("out")).empty());
 }
 
@@ -276,9 +282,13 @@ TEST (CommandLineUse, MistakesExitWithStatusTwo)
     TemporaryFolder folder;
     writeSoundFile (folder.path ("in.wav"), someFrames (10), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     writeInterleaved (folder.path ("second.wav"), 9, std::vector<float> (90, 0.1f), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    writeSoundFile (folder.path ("float.wav"), someFrames (10), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    writeSoundFile (folder.path ("take"), someFrames (10), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ASSERT_EQ (::mkfifo (folder.path ("fifo").c_str(), 0644), 0);
     const auto in = folder.path ("in.wav");
     const auto second = folder.path ("second.wav");
     const auto out = folder.path ("out.wav");
+    const auto flac = folder.path ("out.flac");
 
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases {
         { { "--to", "ambix", in }, "no output given" },
@@ -292,6 +302,16 @@ TEST (CommandLineUse, MistakesExitWithStatusTwo)
         { { "--to", "ambix", "-o", out, in, in }, "for several inputs use --output-dir" },
         { { "--to", "ambix", "--output-dir", folder.path ("absent"), in }, "no such folder" },
         { { "--to", "ambix", "-o", out, "-" }, "standard input is not supported" },
+        { { "--to", "ambix", "-o", out, folder.path ("fifo") }, "fifo: is a pipe; ortholume-convert reads only files, not pipes" },
+        { { "--to", "ambix", "-o", out, "/dev/null" }, "/dev/null: is a device; ortholume-convert reads only files" },
+        { { "--to", "ambix", "-o", "-", in }, "-o -: cannot write to standard output" },
+        { { "--to", "ambix", "-o", folder.path ("noext"), in }, "noext: has no extension to tell its format; end the name in .wav" },
+        { { "--to", "ambix", "-d", folder.getPath(), folder.path ("take") }, "has no extension to tell its format, as " + folder.path ("take") + " has none; give --format" },
+        { { "--to", "ambix", "-o", out, "-o", folder.path ("other.wav"), in }, "--output given twice (-o " + out + ", then -o " },
+        { { "--to", "ambix", "-b", "32", "-o", flac, in },
+          "out.flac: cannot be written as 32-bit integer in FLAC; use --bits 16 or --bits 24 (FLAC holds 16- and 24-bit integers only), or another output format" },
+        { { "--to", "ambix", "-o", flac, folder.path ("float.wav") },
+          "out.flac: cannot be written as 32-bit float in FLAC; use --bits 16 or --bits 24 (FLAC holds 16- and 24-bit integers only), or .wav, .w64, .rf64 or .caf, which hold floats" },
         { { "--to", "ambix", "-o", folder.getPath(), in }, "is a folder, not a name for the output file" },
         { { "--to", "ambix", "--format", "flac", "-o", out, in }, "--format is for --output-dir" },
         { { "--to", "ambix", "--format", "mp3", "-d", folder.getPath(), in }, "--format takes wav, amb, w64, rf64, caf, aiff or flac" },
@@ -309,7 +329,7 @@ TEST (CommandLineUse, MistakesExitWithStatusTwo)
         EXPECT_TRUE (contains (result.errors, message)) << result.errors;
     }
 
-    EXPECT_EQ (folder.entries(), (std::vector<std::string> { "in.wav", "second.wav" }));
+    EXPECT_EQ (folder.entries(), (std::vector<std::string> { "fifo", "float.wav", "in.wav", "second.wav", "take" }));
 }
 
 TEST (CommandLineUse, HelpAndVersionSucceed)

@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 namespace ortholume::converter
@@ -24,6 +27,69 @@ namespace
 int defaultJobs()
 {
     return (int) std::max (1u, std::thread::hardware_concurrency());
+}
+
+/** The memory this process may still take: MemAvailable counts the page cache
+    that can be given back, and a container's own limit may be lower. 0 when unknown. */
+std::uint64_t availableMemoryBytes()
+{
+    std::uint64_t available = 0;
+    std::ifstream meminfo ("/proc/meminfo");
+    std::string key, rest;
+    std::uint64_t kibibytes = 0;
+
+    while (available == 0 && meminfo >> key >> kibibytes && std::getline (meminfo, rest))
+        if (key == "MemAvailable:")
+            available = kibibytes * 1024;
+
+    if (available == 0)
+        if (const auto pages = ::sysconf (_SC_AVPHYS_PAGES), pageSize = ::sysconf (_SC_PAGESIZE); pages > 0 && pageSize > 0)
+            available = (std::uint64_t) pages * (std::uint64_t) pageSize;
+
+    std::uint64_t limit = 0, used = 0;
+
+    if (std::ifstream ("/sys/fs/cgroup/memory.max") >> limit && std::ifstream ("/sys/fs/cgroup/memory.current") >> used)
+        available = std::min (available, limit > used ? limit - used : 0);
+
+    return available;
+}
+
+std::string formatBytes (std::uint64_t bytes)
+{
+    char text[32];
+    const auto mebibytes = (double) bytes / (1 << 20);
+
+    if (mebibytes < 1024)
+        std::snprintf (text, sizeof (text), "%.0f MiB", mebibytes);
+    else
+        std::snprintf (text, sizeof (text), "%.1f GiB", mebibytes / 1024);
+
+    return text;
+}
+
+/** The jobs asked for, or fewer with a note when their buffers would not fit in memory. */
+int jobsWithinMemory (const ConversionPlan& plan, int jobs, bool asked)
+{
+    std::vector<std::uint64_t> bufferBytes;
+
+    for (const auto& planned : plan.conversions)
+        bufferBytes.push_back (planned.bufferBytes);
+
+    const auto available = availableMemoryBytes();
+    const auto fitting = jobsThatFit (jobs, bufferBytes, available);
+
+    if (fitting < jobs)
+    {
+        std::sort (bufferBytes.begin(), bufferBytes.end(), std::greater<>());
+        const auto held = std::accumulate (bufferBytes.begin(), bufferBytes.begin() + jobs, std::uint64_t { 0 });
+
+        console::printError ("running " + std::to_string (fitting) + " jobs at once, not "
+                             + (asked ? std::to_string (jobs) : "one per core (" + std::to_string (jobs) + ")") + ": "
+                             + std::to_string (jobs) + " would hold about " + formatBytes (held)
+                             + " of buffers, over half of the " + formatBytes (available) + " of memory available");
+    }
+
+    return fitting;
 }
 
 /** The warning to give when the signal contradicts the direction asked for (or
@@ -78,7 +144,8 @@ BatchOutcome runConversions (const ConversionPlan& plan, const Options& options)
 {
     const auto& conversions = plan.conversions;
     const bool batch = ! options.outputDirectory.empty();
-    const int numJobs = std::min ((int) conversions.size(), options.jobs > 0 ? options.jobs : defaultJobs());
+    const int numJobs = jobsWithinMemory (plan, std::min ((int) conversions.size(), options.jobs > 0 ? options.jobs : defaultJobs()),
+                                          options.jobs > 0);
 
     // One set of counters per job: a failed file's unread frames must still count as done.
     std::vector<std::unique_ptr<ProgressCounters>> counters;
@@ -87,7 +154,7 @@ BatchOutcome runConversions (const ConversionPlan& plan, const Options& options)
         counters.push_back (std::make_unique<ProgressCounters>());
 
     std::atomic<size_t> nextConversion { 0 };
-    std::atomic<int> converted { 0 }, failures { 0 };
+    std::atomic<int> converted { 0 }, failures { 0 }, interrupted { 0 };
     std::atomic<std::uint64_t> framesSkipped { 0 };
 
     auto work = [&] (ProgressCounters& progress) {
@@ -98,7 +165,8 @@ BatchOutcome runConversions (const ConversionPlan& plan, const Options& options)
             if (index >= conversions.size() || interruptionRequested())
                 return;
 
-            const auto& [request, plannedFrames] = conversions[index];
+            const auto& request = conversions[index].request;
+            const auto plannedFrames = conversions[index].numFrames;
             const auto framesBefore = progress.framesDone.load();
 
             try
@@ -117,12 +185,12 @@ BatchOutcome runConversions (const ConversionPlan& plan, const Options& options)
             }
             catch (const ConversionError& error)
             {
-                ++failures;
+                ++(interruptionRequested() ? interrupted : failures);
                 console::printError (error.what());
             }
             catch (const std::exception& error)
             {
-                ++failures;
+                ++(interruptionRequested() ? interrupted : failures);
                 console::printError (request.inputPath + ": " + error.what());
             }
 
@@ -166,6 +234,25 @@ BatchOutcome runConversions (const ConversionPlan& plan, const Options& options)
             worker.join();
     }
 
-    return { converted.load(), failures.load() };
+    return { converted.load(), failures.load(), interrupted.load() };
+}
+
+int jobsThatFit (int jobs, std::vector<std::uint64_t> bufferBytes, std::uint64_t availableBytes)
+{
+    if (availableBytes == 0)
+        return jobs;
+
+    std::sort (bufferBytes.begin(), bufferBytes.end(), std::greater<>());
+    std::uint64_t held = 0;
+
+    for (int job = 0; job < jobs && job < (int) bufferBytes.size(); ++job)
+    {
+        held += bufferBytes[(size_t) job];
+
+        if (held > availableBytes / 2)
+            return std::max (1, job);
+    }
+
+    return jobs;
 }
 } // namespace ortholume::converter

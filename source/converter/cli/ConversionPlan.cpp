@@ -18,8 +18,8 @@
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <set>
 
 namespace ortholume::converter
 {
@@ -111,6 +111,19 @@ PlannedConversion planOne (const Options& options, const std::string& input)
     request.gainDecibels = options.gainDecibels;
     request.outputSubtype = options.outputSubtype;
 
+    if (const auto problem = describeStreamInput (input); ! problem.empty())
+        throw UsageError (input + ": " + problem);
+
+    // A folder has no sound to name an output after; its conversion says what it is.
+    struct stat status
+    {};
+
+    if (::stat (input.c_str(), &status) == 0 && S_ISDIR (status.st_mode))
+    {
+        request.outputPath = options.outputFile.empty() ? batchOutputPath (options.outputDirectory, input, true) : options.outputFile;
+        return planned;
+    }
+
     const auto header = readHeader (input);
 
     if (header.has_value() && ! header->loudspeakers.empty() && ! options.ignoreSpeakerLayout)
@@ -138,6 +151,10 @@ PlannedConversion planOne (const Options& options, const std::string& input)
 
     checkOutputPlace (request.outputPath);
 
+    if (options.outputFile.empty() && lowerCaseExtension (request.outputPath).empty())
+        throw UsageError (request.outputPath + ": has no extension to tell its format, as " + input
+                          + " has none; give --format (wav, flac...)");
+
     // The name and the combination of formats; an unreadable input checks the name
     // only, and one of a channel count that is not converted leaves the reason to
     // its conversion.
@@ -145,9 +162,13 @@ PlannedConversion planOne (const Options& options, const std::string& input)
 
     try
     {
-        chooseOutputFormat (request.outputPath, header.has_value() ? header->info.format : SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                            convertible ? header->info.channels : 4, request.target.value_or (Convention::fuma),
-                            request.outputSubtype, planned.numFrames);
+        const auto format = chooseOutputFormat (request.outputPath, header.has_value() ? header->info.format : SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                                convertible ? header->info.channels : 4, request.target.value_or (Convention::fuma),
+                                                request.outputSubtype, planned.numFrames);
+
+        if (convertible)
+            planned.bufferBytes = conversionBufferBytes (header->info.channels, planned.numFrames, header->info.format,
+                                                         format.sndfileFormat);
     }
     catch (const ConversionError& error)
     {
@@ -184,15 +205,18 @@ ConversionPlan planConversions (const Options& options)
             inputStatus.push_back (status);
     }
 
-    std::set<std::string> outputs;
+    std::map<std::string, std::string> inputsByOutput;
 
     for (auto& planned : plan.conversions)
     {
         const auto& output = planned.request.outputPath;
         planned.request.writtenPath = linkTarget (output);
 
-        if (! outputs.insert (planned.request.writtenPath.empty() ? output : planned.request.writtenPath).second)
-            throw UsageError (output + ": more than one input would be written here");
+        const auto& written = planned.request.writtenPath.empty() ? output : planned.request.writtenPath;
+
+        if (const auto [other, isNew] = inputsByOutput.emplace (written, planned.request.inputPath); ! isNew)
+            throw UsageError (output + ": both " + other->second + " and " + planned.request.inputPath
+                              + " would be written here; convert them into different folders");
 
         struct stat status
         {};
@@ -209,5 +233,24 @@ ConversionPlan planConversions (const Options& options)
     }
 
     return plan;
+}
+
+std::string describeStreamInput (const std::string& input)
+{
+    struct stat status
+    {};
+
+    if (::stat (input.c_str(), &status) != 0)
+        return {};
+
+    const char* kind = S_ISFIFO (status.st_mode)   ? "a pipe"
+                       : S_ISCHR (status.st_mode)  ? "a device"
+                       : S_ISSOCK (status.st_mode) ? "a socket"
+                                                   : nullptr;
+
+    if (kind == nullptr)
+        return {};
+
+    return std::string ("is ") + kind + "; ortholume-convert reads only files, not pipes or devices (it needs the length first)";
 }
 } // namespace ortholume::converter

@@ -17,6 +17,9 @@ struct PlannedConversion
     /** From the header; 0 when the header could not be read (the conversion
         itself then reports why). */
     std::uint64_t numFrames = 0;
+
+    /** The memory its conversion's blocks take (conversionBufferBytes); 0 when unknown. */
+    std::uint64_t bufferBytes = 0;
 };
 
 struct ConversionPlan
@@ -34,4 +37,9 @@ struct ConversionPlan
     that is missing. Throws UsageError for any such mistake. An input whose header
     cannot be read is still planned: its conversion fails with the reason. */
 ConversionPlan planConversions (const Options& options);
+
+/** What is wrong with an input that is a pipe, a device or a socket ("is a pipe;
+    ortholume-convert reads only files, ..."), or empty for anything else. Such
+    an input has no length to plan with, and opening a pipe waits for a writer. */
+std::string describeStreamInput (const std::string& input);
 } // namespace ortholume::converter

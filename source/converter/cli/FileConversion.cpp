@@ -8,6 +8,7 @@
 #include "converter/cli/Interruption.h"
 #include "converter/files/OutputFile.h"
 #include "converter/files/OutputFormat.h"
+#include "converter/files/SampleFormat.h"
 #include "converter/kernel/SampleKernel.h"
 #include "converter/files/TemporaryOutput.h"
 
@@ -83,6 +84,12 @@ private:
     bool closed = false;
 };
 
+/** A short file needs no more room than its own length. */
+int blockFramesFor (std::uint64_t numFrames) noexcept
+{
+    return (int) std::min<std::uint64_t> (framesPerBlock, numFrames);
+}
+
 /** Errors say what happened; which file they concern depends on where they arise. */
 template <typename Step>
 auto about (const std::string& path, Step&& step)
@@ -144,8 +151,7 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
 
     progress.totalFrames += report.numFrames;
 
-    // A short file needs no more room than its own length.
-    const auto blockFrames = (int) std::min<std::uint64_t> (framesPerBlock, report.numFrames);
+    const auto blockFrames = blockFramesFor (report.numFrames);
     std::vector<Block> blocks (numBlocks);
     BlockQueue emptyBlocks, readBlocks, fullBlocks;
 
@@ -251,5 +257,20 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
     report.peaks.assign (stats.peaks.begin(), stats.peaks.end());
     report.clippedSamples = stats.clippedSamples;
     return report;
+}
+
+std::uint64_t conversionBufferBytes (int numChannels, std::uint64_t numFrames, int inputFormat, int outputFormat)
+{
+    // Plain samples are held as the file has them; coded ones as 32-bit integers,
+    // or as doubles when they are not integers at heart.
+    auto sampleBytes = [] (int format) -> std::uint64_t {
+        if (const auto plain = rawSampleCoding (format, false))
+            return (std::uint64_t) plain->bytes();
+
+        return integerBitsOf (format) > 0 ? 4 : 8;
+    };
+
+    return (std::uint64_t) numBlocks * (std::uint64_t) blockFramesFor (numFrames) * (std::uint64_t) numChannels
+           * (sampleBytes (inputFormat) + sampleBytes (outputFormat));
 }
 } // namespace ortholume::converter

@@ -64,4 +64,8 @@ struct ProgressCounters
     and the reason) on any failure, including interruption by a signal; nothing
     is left behind then. */
 ConversionReport convertFile (const ConversionRequest& request, ProgressCounters& progress);
+
+/** The memory convertFile's blocks take for a file of these libsndfile formats,
+    so that --jobs can be kept within the memory there is. */
+std::uint64_t conversionBufferBytes (int numChannels, std::uint64_t numFrames, int inputFormat, int outputFormat);
 } // namespace ortholume::converter

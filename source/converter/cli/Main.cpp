@@ -38,6 +38,9 @@ int inspect (const Options& options)
     {
         try
         {
+            if (const auto problem = describeStreamInput (input); ! problem.empty())
+                throw std::runtime_error (problem);
+
             console::printOutput (inspectFile (input));
         }
         catch (const std::exception& error)
@@ -98,11 +101,12 @@ int main (int argc, char** argv)
     TemporaryOutput::setReplacesExisting (options.overwrite);
 
     const auto outcome = runConversions (plan, options);
-    const auto& [converted, failures] = outcome;
+    const auto& [converted, failures, interrupted] = outcome;
+    const auto notStarted = (int) plan.conversions.size() - converted - failures - interrupted;
     const bool batch = ! options.outputDirectory.empty();
 
     if (batch && ! options.quiet)
-        console::printOutput (formatTally (converted, failures, (int) plan.conversions.size() - converted - failures));
+        console::printOutput (formatTally (converted, failures, interrupted + notStarted));
 
     if (interruptionRequested())
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/cli/Summary.h"
 
+#include "converter/Plural.h"
 #include "converter/kernel/AmbisonicOrders.h"
 #include "converter/files/SampleFormat.h"
 
@@ -43,7 +44,7 @@ std::string formatSummary (const ConversionRequest& request, const ConversionRep
             + ", " + describeSampleFormat (report.inputFormat) + " -> " + conventionName (report.to) + " "
             + describeContainer (report.outputFormat, report.outputIsBFormat) + ", " + describeSampleFormat (report.outputFormat)
             + (report.promotedToRf64 ? " (RF64: over 4 GiB)" : "") + "\n";
-    text += "  " + std::to_string (report.sampleRate) + " Hz, " + std::to_string (report.numFrames) + " frames, " + duration
+    text += "  " + std::to_string (report.sampleRate) + " Hz, " + countOf (report.numFrames, "frame") + ", " + duration
             + (request.gainDecibels.has_value() ? ", gain " + formatGain (*request.gainDecibels) : std::string()) + "\n";
     text += "  peak";
 
@@ -84,7 +85,7 @@ std::string formatClippingWarning (const ConversionRequest& request, const Conve
     // FLAC holds no float samples: there, only a lower level keeps the peaks.
     const bool holdsFloat = (report.outputFormat & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC;
 
-    return request.outputPath + ": " + std::to_string (report.clippedSamples) + " samples clipped at full scale; "
+    return request.outputPath + ": " + countOf (report.clippedSamples, "sample") + " clipped at full scale; "
            + (holdsFloat ? "use --float, or lower the level with --gain (for example --gain -3)"
                          : "lower the level with --gain (for example --gain -3)");
 }

@@ -3,6 +3,7 @@
 
 #include "converter/kernel/AmbisonicOrders.h"
 #include "converter/ConversionError.h"
+#include "converter/Plural.h"
 #include "converter/files/SampleFormat.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ int InputFile::read (unsigned char* block, int maxFrames)
         const auto reason = sf_error (file.get()) != SF_ERR_NO_ERROR ? std::string (sf_strerror (file.get()))
                                                                      : std::string ("the audio ends early");
         throw ConversionError ("is truncated or damaged after " + std::to_string (framesRead + got) + " of "
-                               + std::to_string (info.frames) + " frames (" + reason + ")");
+                               + countOf ((std::uint64_t) info.frames, "frame") + " (" + reason + ")");
     }
 
     framesRead += got;

@@ -2,6 +2,7 @@
 #include "converter/files/SoundFile.h"
 
 #include "converter/ConversionError.h"
+#include "converter/Plural.h"
 #include "converter/files/WaveHeader.h"
 
 #include <fcntl.h>
@@ -23,7 +24,7 @@ std::mutex openingMutex;
 
 std::string describeRecoveredLength (const RecoveredLength& length)
 {
-    return "header says " + std::to_string (length.headerFrames) + " frames, file holds " + std::to_string (length.heldFrames);
+    return "header says " + countOf (length.headerFrames, "frame") + ", file holds " + std::to_string (length.heldFrames);
 }
 
 FileDescriptor& FileDescriptor::operator= (FileDescriptor&& other) noexcept

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/kernel/AmbisonicOrders.h"
 
+#include "converter/Plural.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -91,7 +93,7 @@ std::string describeUnconvertibleChannels (int numChannels, bool bFormat)
     if (ambisonicOrderOf (numChannels) > 0)
         return {};
 
-    const auto count = "has " + std::to_string (numChannels) + " channel" + (numChannels == 1 ? "" : "s");
+    const auto count = "has " + countOf ((std::uint64_t) numChannels, "channel");
     const std::string orders = "full-sphere orders 1, 2 and 3 (4, 9 and 16 channels) are converted";
 
     if (! bFormat)

@@ -2,6 +2,7 @@
 #include "converter/probe/ConventionProbe.h"
 
 #include "converter/ConversionError.h"
+#include "converter/Plural.h"
 #include "converter/files/SoundFile.h"
 
 #include <sndfile.h>
@@ -112,13 +113,13 @@ ConventionEstimate SignalEnergy::estimate() const
 
     if (order == 0)
     {
-        result.reason = std::to_string (numChannels) + " channels are no full-sphere ambisonic order";
+        result.reason = "no full-sphere ambisonic order in " + countOf ((std::uint64_t) numChannels, "channel");
         return result;
     }
 
     if (frames < fewestFrames)
     {
-        result.reason = "too short (" + std::to_string (frames) + " frames; " + std::to_string (fewestFrames) + " needed)";
+        result.reason = "too short (" + countOf ((std::uint64_t) frames, "frame") + "; " + std::to_string (fewestFrames) + " needed)";
         return result;
     }
 

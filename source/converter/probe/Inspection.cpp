@@ -3,6 +3,7 @@
 
 #include "converter/probe/ConventionProbe.h"
 #include "converter/ConversionError.h"
+#include "converter/Plural.h"
 #include "converter/files/SampleFormat.h"
 #include "converter/files/SoundFile.h"
 #include "converter/files/SpeakerLayout.h"
@@ -93,7 +94,7 @@ std::string inspectFile (const std::string& path)
     text += line ("format", describeContainer (info.format, bFormat) + ", " + describeSampleFormat (info.format) + ", "
                                 + std::to_string (info.samplerate) + " Hz");
     const auto& recovered = file.getRecoveredLength();
-    text += line ("length", std::to_string (info.frames) + " frames, " + seconds ((double) info.frames / rate)
+    text += line ("length", countOf ((std::uint64_t) info.frames, "frame") + ", " + seconds ((double) info.frames / rate)
                                 + (recovered.has_value() ? " (" + describeRecoveredLength (*recovered) + ")" : ""));
     text += line ("channels", describeChannels (info.channels, bFormat, ! describeDeclaredLoudspeakers (path, file.get(), info).empty()));
     text += line ("B-format", bFormat ? "marked (FuMa by definition)" : "not marked");

@@ -3,6 +3,7 @@
 #include "ConverterTestSupport.h"
 
 #include "converter/ConversionError.h"
+#include "converter/cli/Batch.h"
 #include "converter/cli/CommandLine.h"
 #include "converter/cli/ConversionPlan.h"
 #include "converter/cli/ProgressBar.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <array>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -162,6 +164,44 @@ TEST (FormatNames, FormatOptionAndOutputExtensionsAgree)
 
     EXPECT_EQ (formatExtensionFor ("mp3"), "");
     EXPECT_THROW (containerFor ("out.mp3"), ConversionError);
+}
+
+TEST (JobsInMemory, EachFileHoldsItsBlocksAndTheLargestTogetherTakeHalfTheMemory)
+{
+    constexpr std::uint64_t mebibyte = 1 << 20;
+
+    // Four blocks of 65,536 frames (or of the whole file, if shorter), input and output samples as held.
+    const std::vector<std::pair<std::array<int, 4>, std::uint64_t>> buffers {
+        { { 16, 1'000'000, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, SF_FORMAT_WAV | SF_FORMAT_DOUBLE }, 64 * mebibyte },
+        { { 4, 1'000'000, SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_WAV | SF_FORMAT_PCM_16 }, 4 * 65536 * 4 * 5 },
+        { { 4, 1000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_CAF | SF_FORMAT_FLOAT }, 4 * 1000 * 4 * 8 },
+        { { 9, 1'000'000, SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_FLAC | SF_FORMAT_PCM_24 }, 4 * 65536 * 9 * 12 },
+        { { 4, 0, SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_16 }, 0 },
+    };
+
+    for (const auto& [file, bytes] : buffers)
+        EXPECT_EQ (conversionBufferBytes (file[0], (std::uint64_t) file[1], file[2], file[3]), bytes) << file[0] << " channels";
+
+    struct Case
+    {
+        int jobs;
+        std::vector<std::uint64_t> bufferBytes;
+        std::uint64_t available;
+        int fitting;
+    };
+
+    const std::vector<Case> cases {
+        { 40, std::vector<std::uint64_t> (40, 64 * mebibyte), 1536 * mebibyte, 12 }, // 12 x 64 MiB = 768 MiB, half
+        { 40, std::vector<std::uint64_t> (40, 64 * mebibyte), 1535 * mebibyte, 11 },
+        { 4, { 1 * mebibyte, 64 * mebibyte, 1 * mebibyte, 1 * mebibyte }, 134 * mebibyte, 4 }, // the large file once
+        { 4, { 1 * mebibyte, 64 * mebibyte, 1 * mebibyte, 64 * mebibyte }, 200 * mebibyte, 1 },
+        { 8, std::vector<std::uint64_t> (8, 64 * mebibyte), 16 * mebibyte, 1 }, // one job always runs
+        { 8, std::vector<std::uint64_t> (8, 64 * mebibyte), 0, 8 }, // memory unknown
+        { 2, { 0, 0 }, 1 * mebibyte, 2 }, // unreadable headers hold nothing yet
+    };
+
+    for (const auto& [jobs, bufferBytes, available, fitting] : cases)
+        EXPECT_EQ (jobsThatFit (jobs, bufferBytes, available), fitting) << jobs << " jobs in " << available << " bytes";
 }
 
 TEST (ProgressLine, ShowsTheShareDoneAndFiles)
