@@ -2,7 +2,7 @@
 // How long processBlock takes per frame, settled and gliding, each beside
 // baselines measured in the same run: a copy of the same four channels in and
 // out; a trivial processor with the same buses that applies a gain of 1 with the
-// framework's vector operations; and the bare recurrence of the glides (three
+// JUCE's vector operations; and the bare recurrence of the glides (three
 // independent chains of the smoothing step, one step per sample, nothing else).
 #include "engine/ConversionKernel.h"
 #include "engine/ConversionMode.h"
@@ -36,7 +36,7 @@ void copyChannels (juce::AudioBuffer<float>& to, const juce::AudioBuffer<float>&
         juce::FloatVectorOperations::copy (to.getWritePointer (c), from.getReadPointer (c), frames);
 }
 
-/** The least a plug-in with these buses does: a gain of 1, applied with the framework's vector operations. */
+/** The least a plug-in with these buses does: a gain of 1, applied with JUCE's vector operations. */
 class TrivialProcessor final : public juce::AudioProcessor
 {
 public:

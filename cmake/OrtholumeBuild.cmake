@@ -2,7 +2,7 @@
 # Build helpers shared by every room of the project.
 
 # A rebuild after a small change, or a second build configuration, takes what it
-# can from the compiler cache instead of compiling the framework again.
+# can from the compiler cache instead of compiling JUCE again.
 find_program (ORTHOLUME_CCACHE ccache)
 if (ORTHOLUME_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set (CMAKE_C_COMPILER_LAUNCHER ${ORTHOLUME_CCACHE})
@@ -13,7 +13,7 @@ endif()
 # AddressSanitizer and UndefinedBehaviorSanitizer with libFuzzer's coverage
 # hooks, for the unit tests and the fuzzers; "thread" is ThreadSanitizer, for
 # the concurrency tests. Everything in such a build is instrumented, the
-# framework included, since an uninstrumented framework hides faults inside it.
+# JUCE included, since an uninstrumented JUCE hides faults inside it.
 set (ORTHOLUME_SANITIZE "" CACHE STRING "Instrument the build: empty, address or thread")
 set_property (CACHE ORTHOLUME_SANITIZE PROPERTY STRINGS "" address thread)
 
@@ -57,7 +57,7 @@ target_compile_options (ortholume_warnings INTERFACE ${ORTHOLUME_WARNING_FLAGS})
 # Results must be bit-identical on every machine and optimisation level.
 set (ORTHOLUME_NUMERIC_FLAGS -ffp-contract=off)
 
-# How the framework is configured wherever we compile it: the plug-in's shared
+# How JUCE is configured wherever we compile it: the plug-in's shared
 # code, and the hosting tests, which compile it again with plug-in hosting.
 set (ORTHOLUME_FRAMEWORK_DEFINITIONS
     # Hosts address the gain as parameter "0", as sessions and automation already do.
@@ -65,7 +65,7 @@ set (ORTHOLUME_FRAMEWORK_DEFINITIONS
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
-    # The packaged framework ships without its bundled codecs.
+    # Debian's JUCE ships without its bundled codecs.
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0)
 
@@ -76,7 +76,7 @@ if (CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 if (ORTHOLUME_SANITIZE STREQUAL "thread")
-    # This configuration only runs tests: the framework's leak detector and its
+    # This configuration only runs tests: JUCE's leak detector and its
     # assertions stay on in the optimised build, and a logged assertion fails a test.
     list (APPEND ORTHOLUME_FRAMEWORK_DEFINITIONS JUCE_CHECK_MEMORY_LEAKS=1 JUCE_LOG_ASSERTIONS=1)
 endif()
@@ -92,16 +92,16 @@ foreach (_module IN ITEMS juce_core juce_events juce_data_structures juce_graphi
     endif()
 endforeach()
 
-# Our files that include the framework's headers compile in batches, each batch
+# Our files that include JUCE's headers compile in batches, each batch
 # as one unit: parsing those headers is most of what each file costs. Switch it
 # off (-D ORTHOLUME_BATCHED_COMPILE=OFF) to see that every file includes what it uses.
-option (ORTHOLUME_BATCHED_COMPILE "Compile our framework-including files in batches" ON)
+option (ORTHOLUME_BATCHED_COMPILE "Compile our JUCE-including files in batches" ON)
 
-# The framework's module sources compile inside two targets of ours: the shared
+# JUCE's module sources compile inside two targets of ours: the shared
 # code, and the hosting tests' host. Those targets take our warnings and the
-# module sources take them back off, since what the framework warns about in
+# module sources take them back off, since what JUCE warns about in
 # itself is not ours to fix. Our own files in them compile in batches; each
-# module source stays a unit by itself, as the framework means it.
+# module source stays a unit by itself, as JUCE means it.
 file (GLOB ORTHOLUME_FRAMEWORK_MODULE_SOURCES ${_juce_module_includes}/juce_*/juce_*.cpp)
 
 function (ortholume_compile_framework_within target)
@@ -113,7 +113,7 @@ function (ortholume_compile_framework_within target)
     set_target_properties (${target} PROPERTIES UNITY_BUILD ${ORTHOLUME_BATCHED_COMPILE})
 endfunction()
 
-# The framework's module sources, compiled without optimisation where the build
+# JUCE's module sources, compiled without optimisation where the build
 # only exercises them: the hosting tests' host, and the instrumented builds,
 # which -O0 compiles in well under half the time (glibc's checked calls need
 # optimisation, so they are off there). Our own sources keep the

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The framework's TTL generator declares every effect a plain lv2:Plugin. After
+# JUCE's TTL generator declares every effect a plain lv2:Plugin. After
 # it has written the bundle, add the class hosts file Ortholume under.
 # Usage: cmake -D TTL=<dsp.ttl> -D URI=<plug-in URI> -P DeclareLv2Class.cmake
 set (statement "<${URI}> a lv2:SpatialPlugin .")

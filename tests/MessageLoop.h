@@ -5,7 +5,7 @@
 
 namespace juce
 {
-// The framework's own step of its message loop. Its wrapper that runs the loop
+// JUCE's own step of its message loop. Its wrapper that runs the loop
 // for a while exists only where modal loops are compiled in, which a plug-in
 // should not ship just so that tests can wait.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);

@@ -21,7 +21,7 @@ fi
 output="$2"
 shot="$(mktemp --suffix .png)"
 
-# A bare X server has no window manager, so the protocol atoms the framework
+# A bare X server has no window manager, so the protocol atoms JUCE
 # looks up (without creating them) do not exist yet, and creating a window
 # fails with BadAtom. Creating them here is what a window manager would do.
 xprop -root -f WM_PROTOCOLS 32a -set WM_PROTOCOLS WM_DELETE_WINDOW

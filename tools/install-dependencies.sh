@@ -37,5 +37,5 @@ packages=(
 )
 
 $sudo apt-get update -qq
-# Without recommends: the framework package recommends a VST2 header stand-in that we must not build on.
+# Without recommends: the JUCE package recommends a VST2 header stand-in that we must not build on.
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${packages[@]}"

@@ -86,7 +86,7 @@ std::vector<ParameterDescription> describeParameters (juce::AudioProcessor& proc
     std::vector<ParameterDescription> result;
     result.push_back ({ "MasterBypassID", "Master Bypass", "Master Bypass", 0.0f, 2, false, true });
 
-    // The adapter of this framework release publishes the index-based interface's one parameter.
+    // The adapter of this JUCE release publishes the index-based interface's one parameter.
     const auto gain = listGainParameter (processor, maxParameterNameLength, maxShortNameLength);
     result.push_back ({ juce::String (gainParameterIndex).toStdString(),
                         gain.name.toStdString(),

@@ -18,11 +18,11 @@ target_include_directories (Ortholume SYSTEM PRIVATE
 target_link_libraries (Ortholume PRIVATE
     "${ORTHOLUME_PNG_LIBRARY}" "${ORTHOLUME_JPEG_LIBRARY}" "${ORTHOLUME_ZLIB_LIBRARY}")
 
-# The framework tells MinGW builds that it draws text without DirectWrite; we know.
+# JUCE tells MinGW builds that it draws text without DirectWrite; we know.
 set_property (SOURCE "${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp" TARGET_DIRECTORY Ortholume
               APPEND PROPERTY COMPILE_OPTIONS -Wno-cpp)
 
-# The framework's GUI module outgrows the default COFF section count in a Debug build.
+# JUCE's GUI module outgrows the default COFF section count in a Debug build.
 # Release builds do not need it, but are not harmed by it.
 target_compile_options (Ortholume PRIVATE -Wa,-mbig-obj)
 
@@ -31,6 +31,6 @@ configure_file (windows/VersionInfo.rc.in VersionInfo.rc @ONLY)
 foreach (_format IN ITEMS Ortholume_VST Ortholume_VST3)
     # Hosts load the plug-ins on machines without MinGW: only system DLLs may be needed.
     target_link_options (${_format} PRIVATE -static -static-libgcc -static-libstdc++)
-    # The framework gives plug-ins no version resource; hosts and Explorer show this one.
+    # JUCE gives plug-ins no version resource; hosts and Explorer show this one.
     target_sources (${_format} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/VersionInfo.rc")
 endforeach()

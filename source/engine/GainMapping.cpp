@@ -20,7 +20,7 @@ float gainParameterToLinear (float normalisedValue) noexcept
     return decibelsToGain (gainParameterToDecibels (normalisedValue));
 }
 
-// The same single-precision steps as the framework's decibel helpers, so that
+// The same single-precision steps as JUCE's decibel helpers, so that
 // the plug-in's gain and meters are bit for bit what they always were.
 float decibelsToGain (float decibels) noexcept
 {

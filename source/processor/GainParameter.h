@@ -6,7 +6,7 @@
 namespace ortholume
 {
 /** Hosts, saved sessions and automation address the plug-in's one parameter,
-    the gain, by index, through the framework's index-based calls. The framework
+    the gain, by index, through JUCE's index-based calls. JUCE
     marks those calls deprecated; code outside the processor makes them only
     through these. */
 constexpr int gainParameterIndex = 0;

@@ -92,7 +92,7 @@ bool isStrictUtf8 (const char* text, int length) noexcept
 
 void writeStateBlock (const juce::XmlElement& xml, juce::MemoryBlock& destination)
 {
-    // Written by hand because this framework release puts an XML declaration
+    // Written by hand because this JUCE release puts an XML declaration
     // in front of single-line text, which saved sessions have never carried.
     const auto text = xml.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     const auto textBytes = (juce::uint32) text.getNumBytesAsUTF8();
@@ -130,7 +130,7 @@ std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBy
     // parser would otherwise walk past that terminator into whatever follows.
     const auto length = (int) (std::find (text, text + available, '\0') - text);
 
-    // The framework's string and XML code read and write past the end of their
+    // JUCE's string and XML code read and write past the end of their
     // buffers when a multi-byte sequence is malformed or overlong, so such a
     // block is refused whole; every block we have ever written is valid UTF-8.
     if (! isStrictUtf8 (text, length))
@@ -171,7 +171,7 @@ bool namesMatchIgnoringAsciiCase (const juce::String& name, const char* expected
 
 double parseLeadingDecimal (const juce::String& text)
 {
-    // The framework's reader overflows an int on an exponent of ten digits or
+    // JUCE's reader overflows an int on an exponent of ten digits or
     // more. Any exponent beyond four significant digits is outside double's
     // range either way (infinity or zero), so it is cut to 9999 first.
     constexpr size_t maxExponentDigits = 4;

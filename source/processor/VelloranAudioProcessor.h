@@ -49,9 +49,10 @@ public:
 
     /** Jumps the W scale, the crossfade and the output gain to their targets, so
         that the next block converts exactly as a settled processor does, with
-        nothing gliding. For offline use (the file converter), which starts in one
-        direction and gain and never changes them; call it between blocks, never
-        while the audio thread may be inside processBlock. */
+        nothing gliding: for offline use, which starts in one direction and gain
+        and never changes them (the tests use it to check settled conversions).
+        Call it between blocks, never while the audio thread may be inside
+        processBlock. */
     void settleSmoothing() noexcept;
 
     double getTailLengthSeconds() const override;
@@ -62,7 +63,7 @@ public:
     bool hasEditor() const override;
 
     // The host parameter is served through the index-based interface, which this
-    // framework release marks deprecated but still routes to every host wrapper;
+    // JUCE release marks deprecated but still routes to every host wrapper;
     // its ids and texts are what saved sessions and automation already hold.
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;

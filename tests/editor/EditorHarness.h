@@ -2,7 +2,7 @@
 #pragma once
 
 // Drives real components through the real message loop: clicks land where the
-// framework's own hit testing puts them, timers run as they would.
+// JUCE's own hit testing puts them, timers run as they would.
 
 #include "MessageLoop.h"
 #include "processor/VelloranAudioProcessor.h"
@@ -51,7 +51,7 @@ inline juce::MouseEvent mouseEventOn (juce::Component& component, int numberOfCl
     return mouseEventOn (component, component.getLocalBounds().getCentre().toFloat(), numberOfClicks);
 }
 
-/** A left click at a point of a window: the framework's hit testing picks the
+/** A left click at a point of a window: JUCE's hit testing picks the
         topmost component there, which gets the press and the release. */
 inline void clickAt (juce::Component& window, int x, int y)
 {

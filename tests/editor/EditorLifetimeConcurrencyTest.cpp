@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs under ThreadSanitizer, with the framework's leak detector switched on:
+// Runs under ThreadSanitizer, with JUCE's leak detector switched on:
 // the editor is opened and closed again and again, its timers ticking and its
 // meters painting, while the audio thread processes and a host thread automates
 // and restores. A data race aborts the run; a leaked component or a look and
-// feel deleted while still in use shows as a logged framework assertion.
+// feel deleted while still in use shows as a logged JUCE assertion.
 
 #include "MessageLoop.h"
 #include "editor/VelloranAudioProcessorEditor.h"

@@ -136,7 +136,7 @@ TEST (AaxDescription, ParametersAreMasterBypassThenGainUnderIndexZero)
     EXPECT_EQ (gain.name, "Gain");
     EXPECT_EQ (gain.shortName, "Gain");
     EXPECT_FLOAT_EQ (gain.defaultValue, 0.9f);
-    // The framework's default step count for a legacy parameter is its
+    // JUCE's default step count for a legacy parameter is its
     // maximum integer, so the gain counts as continuous.
     EXPECT_EQ (gain.numSteps, 0x7fffffff);
     EXPECT_TRUE (gain.continuous);

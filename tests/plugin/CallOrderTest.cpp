@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the built VST2 and VST3 through the orders in which hosts call a
-// plug-in, with the framework's own plug-in hosting, and checks that the audio
+// plug-in, with JUCE's own plug-in hosting, and checks that the audio
 // stays right after every step.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>

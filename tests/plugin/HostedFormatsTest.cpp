@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Loads the built plug-ins with the framework's own plug-in hosting, as a host
+// Loads the built plug-ins with JUCE's own plug-in hosting, as a host
 // application would, and checks what comes out of them sample by sample.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A minimal VST2 host of our own: dlopen the built library, call VSTPluginMain
 // and talk to the effect record through its dispatcher, as a VST2 host does.
-// Nothing of the framework is linked here; only our ABI header is shared.
+// Nothing of JUCE is linked here; only our ABI header is shared.
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/vst2.x/aeffect.h>
@@ -61,7 +61,7 @@ protected:
         if (effect != nullptr)
             dispatch (effClose);
 
-        // The framework inside the library keeps process-wide state: stay loaded.
+        // JUCE inside the library keeps process-wide state: stay loaded.
     }
 
     bool open()
@@ -172,7 +172,7 @@ TEST_F (Vst2Host, QueriesAnswerNamesVersionsAndCategory)
     EXPECT_EQ (dispatch (effGetVstVersion), 2400);
     EXPECT_EQ (dispatch (effGetPlugCategory), 5);
 
-    // The framework's adapter answers the vendor version with the hex version
+    // JUCE's adapter answers the vendor version with the hex version
     // code itself; only the effect record's version field is configurable.
     EXPECT_EQ (dispatch (effGetVendorVersion), 0x10000);
 
@@ -213,12 +213,12 @@ TEST_F (Vst2Host, PinsAnswerForFourChannelsAndRefuseTheFifth)
             VstPinProperties properties {};
             ASSERT_EQ (dispatch (opcode, pin, 0, &properties), 1) << "pin " << pin;
 
-            // The framework labels pins "<bus name> <zero-based index>" and always
+            // JUCE labels pins "<bus name> <zero-based index>" and always
             // reports them as speakers of the current layout.
             const auto expected = std::string (opcode == effGetInputProperties ? "Input " : "Output ")
                                   + std::to_string (pin);
             EXPECT_EQ (std::string (properties.label), expected);
-            // The framework copies the short label with room for one byte more
+            // JUCE copies the short label with room for one byte more
             // than the field; "Output n" fills all eight and ends in the next byte.
             EXPECT_EQ (std::string (properties.shortLabel, strnlen (properties.shortLabel, 8)), expected.substr (0, 8));
             EXPECT_EQ (properties.flags, kVstPinIsActive | kVstPinUseSpeaker);
@@ -309,7 +309,7 @@ TEST_F (Vst2Host, RestoringAChunkSetsGainAndDirection)
     block += xml;
     block += '\0';
 
-    // The framework's adapter answers every restore with 0.
+    // JUCE's adapter answers every restore with 0.
     EXPECT_EQ (dispatch (effSetChunk, 0, (VstIntPtr) block.size(), block.data()), 0);
     EXPECT_FLOAT_EQ (effect->getParameter (effect, 0), 0.5f);
     EXPECT_EQ (text (effGetParamDisplay, 0), "0.5");

@@ -44,7 +44,7 @@ end
 
 local function letItRun() ARDOUR.LuaAPI.usleep (300000) end
 
--- The plug-in's own state as Ardour last saved it: the framework's base64 of our
+-- The plug-in's own state as Ardour last saved it: JUCE's base64 of our
 -- state block (the length, a dot, six bits a character from the lowest), its Gain.
 local function savedGain()
     local session = assert (io.open (sessionDir .. "/" .. sessionName .. ".ardour")):read ("a")

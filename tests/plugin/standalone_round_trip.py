@@ -30,7 +30,7 @@ SETTINGS = """<?xml version="1.0" encoding="UTF-8"?>
 
 def start_display (session):
     """A virtual X server on a free display, with the window-manager atoms the
-    framework looks up but does not create (a bare server has none)."""
+    JUCE looks up but does not create (a bare server has none)."""
     read_end, write_end = os.pipe()
     session.start (["Xvfb", "-displayfd", str (write_end), "-screen", "0", "800x600x24", "-noreset", "-nolisten", "tcp"],
                    pass_fds=(write_end,))

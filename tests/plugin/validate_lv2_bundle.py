@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Runs the bundle's Turtle through Debian's lv2_validate. The framework's TTL
+"""Runs the bundle's Turtle through Debian's lv2_validate. JUCE's TTL
 generator produces a few errors of its own, listed here and matched exactly;
 any other error, or a validator that did not run, fails."""
 
@@ -11,7 +11,7 @@ import subprocess
 import sys
 
 # (message, a term of the offending statement)
-KNOWN_FRAMEWORK_ERRORS = [
+KNOWN_JUCE_ERRORS = [
     # The generator puts doap:maintainer and doap:release on the plug-in, which is not typed doap:Project.
     ("Subject not in domain <http://usefulinc.com/ns/doap#Project>", "http://usefulinc.com/ns/doap#maintainer"),
     ("Subject not in domain <http://usefulinc.com/ns/doap#Project>", "http://usefulinc.com/ns/doap#release"),
@@ -55,12 +55,12 @@ def main():
 
     unexpected = [e for e in errors
                   if not any (e[0] == message and any (term in t for t in e[1:])
-                              for message, term in KNOWN_FRAMEWORK_ERRORS)]
+                              for message, term in KNOWN_JUCE_ERRORS)]
 
     for error in unexpected:
         print ("unexpected:", " | ".join (error))
 
-    print ("%d errors, %d of them the framework's known ones, %d unexpected"
+    print ("%d errors, %d of them JUCE's known ones, %d unexpected"
            % (len (errors), len (errors) - len (unexpected), len (unexpected)))
     return 1 if unexpected else 0
 

@@ -4,7 +4,7 @@
 /** Counts heap allocations, frees and lock acquisitions made by the calling
     thread while a scope is open. The test program that links this replaces the
     C allocator (which operator new and delete call) and interposes the POSIX
-    locking calls, so what the framework or the standard library does inside is
+    locking calls, so what JUCE or the standard library does inside is
     counted too. */
 namespace ortholume::testing
 {

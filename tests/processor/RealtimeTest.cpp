@@ -52,9 +52,9 @@ TEST (Realtime, CounterSeesAllocationsFreesAndLocks)
         std::lock_guard<std::mutex> lock (standardMutex);
     }
 
-    juce::CriticalSection frameworkLock;
+    juce::CriticalSection juceLock;
     {
-        const juce::ScopedLock lock (frameworkLock);
+        const juce::ScopedLock lock (juceLock);
     }
 
     const auto counts = scope.counts();

@@ -178,7 +178,7 @@ TEST (SavedState, OutOfRangeModeSavesBackUnchanged)
     EXPECT_EQ (text, "<Root><Gain>1</Gain><idxInputConfig>5</idxInputConfig></Root>");
 }
 
-// Found by fuzzing: malformed UTF-8 made the framework's XML parser read past
+// Found by fuzzing: malformed UTF-8 made JUCE's XML parser read past
 // the end of the block (an AddressSanitizer heap-buffer-overflow). Such a block
 // is refused whole; the sanitized run of this test catches any over-read.
 TEST (SavedState, MalformedUtf8IsRefusedWhole)
@@ -187,7 +187,7 @@ TEST (SavedState, MalformedUtf8IsRefusedWhole)
                                       "\xa1\xc1\xc3\xd0Root>");
     const std::string inValidXml ("<Root><Gain>0.5</Gain><idxInputConfig>1</idxInputConfig><Note>\xc3</Note></Root>");
     const std::string cutInsideASequence ("<Root><Gain>0.5</Gain><idxInputConfig>1</idxInputConfig></Root>\xe2\x82");
-    // Also found by fuzzing: an overlong four-byte form overran the framework's string copy.
+    // Also found by fuzzing: an overlong four-byte form overran JUCE's string copy.
     const std::string overlong ("<Root><Gain>0.5</Gain><idxInputConfig>1</idxInputConfig><a>\xf0\x83\x8f\x98</a></Root>");
     const std::string surrogate ("<Root><Gain>0.5</Gain><idxInputConfig>1</idxInputConfig><a>\xed\xa0\x80</a></Root>");
 
@@ -213,7 +213,7 @@ TEST (SavedState, WellFormedNonAsciiTextStillRestores)
 }
 
 // Found by fuzzing: a processing instruction followed by text inside an element
-// sent the framework's XML parser into an endless loop, hanging the host while
+// sent JUCE's XML parser into an endless loop, hanging the host while
 // it loads the session. Such a block is refused whole and returns at once.
 TEST (SavedState, ProcessingInstructionInsideAnElementIsRefusedWithoutHanging)
 {
@@ -241,7 +241,7 @@ TEST (SavedState, LeadingXmlDeclarationStillRestores)
 }
 
 // Found by fuzzing: a gain with an exponent of ten digits or more overflowed an
-// int inside the framework's number reader (undefined behaviour; the value read
+// int inside JUCE's number reader (undefined behaviour; the value read
 // was arbitrary). Such a gain is read as infinity and refused, or as zero.
 TEST (SavedState, GainWithAnEnormousExponentIsReadAsInfinityOrZero)
 {
@@ -275,7 +275,7 @@ TEST (SavedState, NegativeZeroGainSavesAndRestoresAsZero)
     EXPECT_EQ (again, saved);
 }
 
-// Found by fuzzing: a zero byte inside the text let the framework's XML parser
+// Found by fuzzing: a zero byte inside the text let JUCE's XML parser
 // run past it (an entity in a quoted attribute) and read beyond the block. The
 // text ends at its first zero byte, as it does in every block we write.
 TEST (SavedState, TextEndsAtItsFirstZeroByte)
@@ -297,7 +297,7 @@ TEST (SavedState, TextEndsAtItsFirstZeroByte)
 }
 
 // Found by fuzzing: text ending in a cut-off character reference ("&#x") made
-// the framework's XML parser step over the end of the text and read beyond it.
+// JUCE's XML parser step over the end of the text and read beyond it.
 TEST (SavedState, CutOffCharacterReferenceAtTheEndIsRefused)
 {
     for (const std::string text : { "<Root><Gain>0.5</Gain><idxInputConfig>1</idxInputConfig><a b=\"&#x",

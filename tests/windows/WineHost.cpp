@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A Windows host of our own for the cross-built plug-ins, run under wine. It
 // loads the built files as a host does (LoadLibrary and the exported entry
-// points) and links nothing of the plug-in or the framework. Each check is one
+// points) and links nothing of the plug-in or JUCE. Each check is one
 // command-line case, so that CTest lists them by name.
 #include <pluginterfaces/vst2.x/aeffect.h>
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -108,7 +108,7 @@ struct Vst2Instance
         if (effect != nullptr)
             dispatch (effClose);
 
-        // The framework inside keeps process-wide state until the process ends: stay loaded.
+        // JUCE inside keeps process-wide state until the process ends: stay loaded.
     }
 
     VstIntPtr dispatch (VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)

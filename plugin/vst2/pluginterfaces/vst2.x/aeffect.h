@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Ortholume's own description of the VST 2.4 binary interface: the effect
 // record, its callbacks and the core opcodes and flags. Written from the
-// publicly documented layout of the ABI, covering what the framework's VST2
+// publicly documented layout of the ABI, covering what JUCE's VST2
 // adapter and VST2 hosting use, and nothing else.
 //
-// The framework includes this file inside a namespace, so it must not include
+// JUCE includes this file inside a namespace, so it must not include
 // anything itself: only built-in types appear here.
 #pragma once
 

@@ -21,7 +21,7 @@ TEST (EditorWelcomePanel, ChildrenStackInCreationOrderWithTheirNamesAndBounds)
 
     EXPECT_EQ (title->getName(), "labelTitle");
     EXPECT_EQ (close->getName(), "closeButton");
-    // The framework names a link after its text.
+    // JUCE names a link after its text.
     EXPECT_EQ (link->getName(), "brackenfold.com");
 
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 443, 233));
