@@ -444,7 +444,7 @@ RunResult runConverterUnprivileged (const std::vector<std::string>& arguments)
     return run (arguments, -1, true);
 }
 
-int startConverter (const std::vector<std::string>& arguments, const std::string& errorsPath)
+int startConverter (const std::vector<std::string>& arguments, const std::string& errorsPath, const std::string& outputPath)
 {
     const auto processId = ::fork();
 
@@ -452,6 +452,9 @@ int startConverter (const std::vector<std::string>& arguments, const std::string
     {
         const int errorFile = ::open (errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2 (errorFile, STDERR_FILENO);
+
+        if (! outputPath.empty())
+            ::dup2 (::open (outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
         execConverter (arguments);
     }
 

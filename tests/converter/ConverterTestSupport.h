@@ -147,8 +147,10 @@ RunResult runConverter (const std::vector<std::string>& arguments, long long fil
     folder permissions apply to it. */
 RunResult runConverterUnprivileged (const std::vector<std::string>& arguments);
 
-/** The child of a run that the test steers itself (for signals). */
-int startConverter (const std::vector<std::string>& arguments, const std::string& errorsPath);
+/** The child of a run that the test steers itself (for signals); its standard
+    output goes to outputPath if given. */
+int startConverter (const std::vector<std::string>& arguments, const std::string& errorsPath,
+                    const std::string& outputPath = {});
 int waitForExit (int processId);
 
 std::string converterPath();

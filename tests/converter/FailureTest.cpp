@@ -188,8 +188,13 @@ TEST (Failure, InterruptionRemovesTheUnfinishedOutput)
     writeSoundFile (folder.path ("in.wav"), someFrames (48000 * 60), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     ::mkdir (folder.path ("out").c_str(), 0755);
 
+    ASSERT_EQ (::link (folder.path ("in.wav").c_str(), folder.path ("next.wav").c_str()), 0);
+
+    // One job: the second file is never started.
     const auto errorsPath = folder.path ("errors.txt");
-    const auto child = startConverter ({ "--to", "ambix", "-o", folder.path ("out/out.wav"), folder.path ("in.wav") }, errorsPath);
+    const auto outputPath = folder.path ("output.txt");
+    const auto child = startConverter ({ "--to", "ambix", "-j1", "-d", folder.path ("out"), folder.path ("in.wav"), folder.path ("next.wav") },
+                                       errorsPath, outputPath);
 
     // Wait for the temporary output to appear, then interrupt as Ctrl-C does.
     bool started = false;
@@ -212,7 +217,11 @@ TEST (Failure, InterruptionRemovesTheUnfinishedOutput)
     const std::string text (errors.begin(), errors.end());
 
     EXPECT_EQ (exitCode, 130);
-    EXPECT_TRUE (contains (text, folder.path ("out/out.wav") + ": was not finished: interrupted by signal 2")) << text;
+    EXPECT_TRUE (contains (text, folder.path ("out/in.wav") + ": was not finished: interrupted by signal 2")) << text;
+
+    // Neither file failed: the tally tells them apart.
+    const auto output = readBytes (outputPath);
+    EXPECT_EQ (std::string (output.begin(), output.end()), "0 converted, 0 failed, 2 not converted (interrupted)\n");
     EXPECT_TRUE (TemporaryFolder::entriesOf (folder.path ("out")).empty());
 }
 
