@@ -2,6 +2,7 @@
 #include "converter/files/OutputFile.h"
 
 #include "converter/ConversionError.h"
+#include "converter/Plural.h"
 #include "converter/files/Rf64FormatChunk.h"
 #include "converter/files/SampleFormat.h"
 
@@ -14,7 +15,7 @@ namespace
 {
 std::string writeFailure (SNDFILE* file, std::uint64_t framesWritten)
 {
-    return "could not be written after " + std::to_string (framesWritten) + " frames (" + sf_strerror (file)
+    return "could not be written after " + countOf (framesWritten, "frame") + " (" + sf_strerror (file)
            + "); is the disk full or the file too large?";
 }
 } // namespace
