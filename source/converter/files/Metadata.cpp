@@ -61,9 +61,9 @@ Container outputContainerOf (int sndfileFormat) noexcept
 // The chunk libsndfile is asked to reserve, replaced once it has written the header.
 constexpr char reservedChunkId[] = "olmd";
 
-// WAV and AIFF outputs are kept from RF64 with a megabyte of room for the header
-// (largestClassicFileAudioBytes); their copied chunks stay within half of it.
-constexpr std::size_t largestChunksInClassicHeader = 1u << 19;
+// libsndfile drops a chunk of more than 50 KiB from the header it writes, without
+// an error; the room reserved for the copied chunks stays below that.
+constexpr std::size_t largestReservation = 48u << 10;
 
 // FLAC's comment block holds under 16 MiB; comments and blocks are written into one.
 constexpr std::size_t largestFlacMetadata = 8u << 20;
@@ -227,7 +227,7 @@ int stringTypeOf (Family family, const std::string& name)
     const auto lower = lowerCase (name);
 
     for (const auto& entry : names)
-        if ((family == Family::riff && name == entry.riff) || (family == Family::aiff && name == entry.aiff)
+        if (((family == Family::riff || family == Family::rifx) && name == entry.riff) || (family == Family::aiff && name == entry.aiff)
             || ((family == Family::vorbis || family == Family::caf) && isAnyOf (lower, entry.others)))
             return entry.type;
 
@@ -364,7 +364,6 @@ PendingMetadata reserveChunks (SNDFILE* file, Container container, const std::ve
 {
     PendingMetadata pending;
     pending.container = container;
-    const auto classic = container != Container::rf64 && container != Container::caf;
 
     for (const auto& chunk : chunks)
     {
@@ -372,7 +371,8 @@ PendingMetadata reserveChunks (SNDFILE* file, Container container, const std::ve
         const auto odd = container == Container::rf64 && chunk.data.size() % 2 != 0;
         const auto bytes = encodeChunk (container, chunk.id, odd ? chunk.data + '\0' : chunk.data);
 
-        if (chunk.read && (! classic || pending.chunks.size() + bytes.size() <= largestChunksInClassicHeader))
+        // Room for a filler chunk stays, whatever the chunks' sizes.
+        if (chunk.read && pending.chunks.size() + bytes.size() + 2 * chunkHeaderBytes (container) <= largestReservation)
             pending.chunks += bytes;
     }
 
@@ -414,7 +414,7 @@ PendingMetadata reserveFlacComments (SNDFILE* file, const Metadata& metadata)
     for (const auto& chunk : metadata.chunks)
         if (chunk.read && (chunk.id == "PICTURE" || chunk.id == "CUESHEET"))
         {
-            pending.flacBlocks.emplace_back (chunk.id == "PICTURE" ? 6 : 5, chunk.data);
+            pending.flacBlocks.emplace_back (chunk.id == "PICTURE" ? flacBlock::picture : flacBlock::cueSheet, chunk.data);
             bytes += 4 + chunk.data.size();
         }
 

@@ -286,8 +286,8 @@ const char* flacBlockName (int type)
         case 2: return "APPLICATION";
         case 3: return "SEEKTABLE";
         case flacBlock::vorbisComment: return "VORBIS_COMMENT";
-        case 5: return "CUESHEET";
-        case 6: return "PICTURE";
+        case flacBlock::cueSheet: return "CUESHEET";
+        case flacBlock::picture: return "PICTURE";
         default: return nullptr;
     }
 }

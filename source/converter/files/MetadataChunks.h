@@ -69,6 +69,8 @@ namespace flacBlock
 {
 constexpr int padding = 1;
 constexpr int vorbisComment = 4;
+constexpr int cueSheet = 5;
+constexpr int picture = 6;
 constexpr std::uint32_t largestSize = (1u << 24) - 1;
 } // namespace flacBlock
 

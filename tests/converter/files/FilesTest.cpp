@@ -146,6 +146,10 @@ TEST (Metadata, EveryChunkIsKeptInItsFamilyOrNamed)
                                                   + riff ("abcd", unknown) + riff ("PEAK", peaks));
     insertChunks (folder.path ("source.wav"), riffKept[6], true);
 
+    // libsndfile writes no more than 50 KiB of a chunk into a header: more is named.
+    writeSilence ("large.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    insertChunks (folder.path ("large.wav"), riff ("iXML", std::string (64 << 10, 'x')) + riffKept[0]);
+
     // W64 names its lists in lower case.
     writeSilence ("source.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24);
     std::string w64Chunks = chunkBytes (ChunkLayout::w64, "abcd", unknown);
@@ -206,6 +210,7 @@ TEST (Metadata, EveryChunkIsKeptInItsFamilyOrNamed)
         { "source.wav", "ambix.rf64", notCopied, rf64Kept },
         { "ambix.rf64", "back.wav", "", rf64Kept },
         { "source.w64", "ambix.wav", notCopied, riffKept },
+        { "large.wav", "ambix-large.wav", "WAV cannot hold the input's iXML; left out", { riffKept[0] } },
         // Elsewhere the tags that libsndfile carries (the software tag with its
         // name added), and the rest named.
         { "source.wav", "ambix.flac", "FLAC cannot hold the input's " + riffLeftOut, {}, wavStrings },
