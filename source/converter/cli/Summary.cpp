@@ -92,13 +92,15 @@ std::string formatClippingWarning (const ConversionRequest& request, const Conve
 
 std::string formatMetadataWarning (const ConversionRequest& request, const ConversionReport& report)
 {
+    // Names come from the input: a file of a thousand kinds gets a line, not a page.
     auto list = [] (const std::vector<std::string>& names, const char* quote) {
+        constexpr std::size_t mostNames = 24;
         std::string text;
 
-        for (const auto& name : names)
-            text += (text.empty() ? "" : ", ") + (quote + name + quote);
+        for (std::size_t i = 0; i < names.size() && i < mostNames; ++i)
+            text += (i == 0 ? "" : ", ") + (quote + names[i] + quote);
 
-        return text;
+        return names.size() > mostNames ? text + " and " + std::to_string (names.size() - mostNames) + " more" : text;
     };
 
     std::string warning;

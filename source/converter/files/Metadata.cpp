@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 namespace ortholume::converter
 {
@@ -527,19 +528,22 @@ void finishMetadata (int fileDescriptor, const PendingMetadata& pending)
 
 std::vector<std::string> missingMetadata (const Metadata& wanted, const Metadata& found)
 {
-    const auto foundItems = itemsOf (found);
+    // Sets, not lists: a hostile file may hold a million comments.
+    std::unordered_set<std::string> foundKeys, named;
+
+    for (auto& item : itemsOf (found))
+        foundKeys.insert (std::move (item.key));
+
     std::vector<std::string> missing;
 
     for (const auto& item : itemsOf (wanted))
     {
-        const auto underItsKey = ! item.key.empty() && std::any_of (foundItems.begin(), foundItems.end(), [&] (const Item& other) {
-            return other.key == item.key;
-        });
+        const auto underItsKey = ! item.key.empty() && foundKeys.count (item.key) != 0;
         const auto asString = item.stringType != 0 && std::any_of (found.strings.begin(), found.strings.end(), [&] (const auto& string) {
                                   return string.first == item.stringType && sameString (item.stringType, item.text, string.second);
                               });
 
-        if (! underItsKey && ! asString && std::find (missing.begin(), missing.end(), item.name) == missing.end())
+        if (! underItsKey && ! asString && named.insert (item.name).second)
             missing.push_back (item.name);
     }
 
