@@ -5,9 +5,8 @@
 
 #include "converter/ConversionError.h"
 #include "converter/cli/FileConversion.h"
+#include "converter/files/SoundFile.h"
 #include "converter/files/TemporaryOutput.h"
-
-#include <sndfile.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -49,25 +48,24 @@ void writeInput (const std::uint8_t* data, std::size_t size)
     std::fclose (file);
 }
 
+/** As the converter reads it: a cut-off WAV is read as far as it goes, where libsndfile alone may refuse it. */
 int channelsOf (const std::string& path)
 {
-    SF_INFO info {};
-    auto* file = sf_open (path.c_str(), SFM_READ, &info);
-    ORTHOLUME_FUZZ_CHECK (file != nullptr, "a converted input is readable");
-    sf_close (file);
-    return info.channels;
+    const auto file = ortholume::converter::SoundFile::openForReadingIfPossible (path);
+    ORTHOLUME_FUZZ_CHECK (file, "a converted input is readable");
+    return file.getInfo().channels;
 }
 
 void checkOutput (const std::string& path, std::uint64_t expectedFrames, int expectedChannels)
 {
-    SF_INFO info {};
-    auto* file = sf_open (path.c_str(), SFM_READ, &info);
-    ORTHOLUME_FUZZ_CHECK (file != nullptr, "a successful conversion leaves a readable file");
+    const auto file = ortholume::converter::SoundFile::openForReadingIfPossible (path);
+    ORTHOLUME_FUZZ_CHECK (file, "a successful conversion leaves a readable file");
+    ORTHOLUME_FUZZ_CHECK (! file.getRecoveredLength().has_value(), "a successful conversion leaves a complete file");
+    const auto& info = file.getInfo();
     ORTHOLUME_FUZZ_CHECK (expectedChannels == 4 || expectedChannels == 9 || expectedChannels == 16,
                           "only full-sphere orders 1 to 3 are converted");
     ORTHOLUME_FUZZ_CHECK (info.channels == expectedChannels, "the output has the input's channels");
     ORTHOLUME_FUZZ_CHECK ((std::uint64_t) info.frames == expectedFrames, "the output has every frame");
-    sf_close (file);
 }
 } // namespace
 
