@@ -411,9 +411,9 @@ TEST (ExactConversion, IntegerAndDoubleFilesGoThereAndBackBitForBit)
             }
             else
             {
-                // Double stays double: W is the double product; there and back it may land one ulp
-                // away, as any scaling by an irrational factor in floating point can.
-                ASSERT_EQ (bitsOf (converted.doubleFrames[i][0]), bitsOf (doubles[i][0] * std::sqrt (2.0))) << "frame " << i;
+                // Double stays double: W is the exact product rounded once (the kernel's tests say
+                // which way), one ulp from the double one at most; there and back it may land one ulp away.
+                ASSERT_LE (std::llabs ((long long) (bitsOf (converted.doubleFrames[i][0]) - bitsOf (doubles[i][0] * std::sqrt (2.0)))), 1) << "frame " << i;
                 ASSERT_LE (std::abs (returned.doubleFrames[i][0] - doubles[i][0]), std::nextafter (std::abs (doubles[i][0]), 1.0) - std::abs (doubles[i][0]))
                     << "frame " << i;
 
@@ -499,7 +499,8 @@ TEST (ExactConversion, BitsChoosesTheOutputSamplesRoundedOnce)
                 }
                 else
                 {
-                    ASSERT_EQ (out.doubleFrames[i][c], exact) << "frame " << i << ", channel " << c;
+                    // W rounded once from the exact product: one ulp from the double one at most.
+                    ASSERT_LE (std::llabs ((long long) (bitsOf (out.doubleFrames[i][c]) - bitsOf (exact))), c == 0 ? 1 : 0) << "frame " << i << ", channel " << c;
                 }
             }
         }

@@ -3,8 +3,8 @@
 
 #include "converter/Plural.h"
 
-#include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace ortholume::converter
 {
@@ -12,26 +12,38 @@ namespace
 {
 constexpr char fumaLetters[] = "WXYZRSTUVKLMNOPQ";
 
-/** The FuMa-to-AmbiX weight of FuMa channel `fuma` (0 to 15). */
-double weightOfFumaChannel (int fuma)
+/** The FuMa-to-AmbiX weight of FuMa channel `fuma` (0 to 15), squared: numerator and denominator. */
+std::pair<int, int> squaredWeightOfFumaChannel (int fuma) noexcept
 {
     switch (fuma)
     {
-        case 0: return std::sqrt (2.0); // W
+        case 0: return { 2, 1 }; // W
         case 5:
         case 6:
         case 7:
-        case 8: return std::sqrt (3.0) / 2.0; // S T U V
+        case 8: return { 3, 4 }; // S T U V
         case 10:
-        case 11: return std::sqrt (32.0 / 45.0); // L M
+        case 11: return { 32, 45 }; // L M
         case 12:
-        case 13: return std::sqrt (5.0) / 3.0; // N O
+        case 13: return { 5, 9 }; // N O
         case 14:
-        case 15: return std::sqrt (5.0 / 8.0); // P Q
-        default: return 1.0; // X Y Z, R, K
+        case 15: return { 5, 8 }; // P Q
+        default: return { 1, 1 }; // X Y Z, R, K
     }
 }
 } // namespace
+
+std::optional<SquareRoot> weightRoot (int numerator, int denominator) noexcept
+{
+    if (numerator == denominator)
+        return SquareRoot {};
+
+    for (const auto& root : weightRoots)
+        if (root.numerator == numerator && root.denominator == denominator)
+            return root;
+
+    return std::nullopt;
+}
 
 int ambisonicOrderOf (int numChannels) noexcept
 {
@@ -53,12 +65,13 @@ std::vector<ChannelSource> conversionTable (Convention to, int order)
     for (int acn = 0; acn < numChannels; ++acn)
     {
         const int fuma = fumaChannelOfAcn[acn];
-        const double weight = weightOfFumaChannel (fuma);
+        const auto [squared, over] = squaredWeightOfFumaChannel (fuma);
+        const double weight = weightRoot (squared, over)->high;
 
         if (to == Convention::ambix)
-            table[(size_t) acn] = { fuma, weight, false };
+            table[(size_t) acn] = { fuma, squared, over, weight, false };
         else
-            table[(size_t) fuma] = { acn, weight, true };
+            table[(size_t) fuma] = { acn, squared, over, weight, true };
     }
 
     return table;

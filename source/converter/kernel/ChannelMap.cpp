@@ -14,12 +14,11 @@ ChannelMap ambisonicMap (Convention to, int numChannels, std::optional<float> ga
 
     for (const auto& channel : conversionTable (to, ambisonicOrderOf (numChannels)))
     {
-        // Reciprocals in double, not a division per sample: sqrt(2) times its
-        // reciprocal rounds to exactly 1, so there and back an integer W lands
-        // where it left, and a double within one ulp, mostly on it. sqrt(0.5),
-        // the nearer to 1/sqrt(2), would be off by up to two ulps both ways.
+        // The reciprocal is a root of its own (sqrt(1/2), not 1 / sqrt(2) in double):
+        // each way is rounded once from the exact product.
         map.source.push_back (channel.inputChannel);
-        map.factor.push_back ((channel.divides ? 1.0 / channel.weight : channel.weight) * gain);
+        map.factor.push_back (channel.divides ? ExactFactor { channel.weightSquaredOver, channel.weightSquared, gain }
+                                              : ExactFactor { channel.weightSquared, channel.weightSquaredOver, gain });
     }
 
     return map;

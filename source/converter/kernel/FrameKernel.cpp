@@ -10,8 +10,8 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define ORTHOLUME_FRAME_KERNEL 1
-// Byte shuffles and four doubles at a time; used where the processor has them.
-#define ORTHOLUME_FRAME_KERNEL_TARGET __attribute__ ((target ("avx2")))
+// Byte shuffles, four doubles at a time and exact products; used where the processor has them.
+#define ORTHOLUME_FRAME_KERNEL_TARGET __attribute__ ((target ("avx2,fma")))
 #else
 #define ORTHOLUME_FRAME_KERNEL 0
 #endif
@@ -92,22 +92,36 @@ std::int32_t laneValue (const unsigned char* lane) noexcept
 /** What scaling a group's samples needs, set up once per call. */
 struct ScaleConstants
 {
-    __m256d factor, magnitudeMask, rounding, highest, lowest;
+    __m256d high, low, magnitudeMask, signMask, rounding, half, one, highest, lowest;
+    __m256d exponentBits, smallestNormalFloat, floatUnit;
+    __m256i floatUnitsPerBinadeBits;
     __m128i shift;
 };
 
+/** The integer nearest estimate + correction, as nearestInteger of SampleKernel
+    finds it (the doubt it flags cannot arise here). */
+ORTHOLUME_FRAME_KERNEL_TARGET inline __m256d nearestIntegers (__m256d estimate, __m256d correction, const ScaleConstants& k) noexcept
+{
+    const auto nearest = _mm256_sub_pd (_mm256_add_pd (estimate, k.rounding), k.rounding);
+    const auto fraction = _mm256_sub_pd (estimate, nearest);
+    const auto up = _mm256_cmp_pd (correction, _mm256_sub_pd (k.half, fraction), _CMP_GT_OQ);
+    const auto down = _mm256_cmp_pd (correction, _mm256_sub_pd (_mm256_sub_pd (_mm256_setzero_pd(), k.half), fraction), _CMP_LT_OQ);
+    return _mm256_sub_pd (_mm256_add_pd (nearest, _mm256_and_pd (up, k.one)), _mm256_and_pd (down, k.one));
+}
+
 /** The scaled channel of four frames, each sample in the top bytes of its lane,
-    computed as SampleKernel's column loops compute it; each result in the low
-    bytes of its lane, as the output stores it. */
+    rounded from its exact product as SampleKernel's column loops round it (the
+    estimate x * high, the correction its exact error plus x * low); each result
+    in the low bytes of its lane, as the output stores it. */
 template <SampleType type>
 ORTHOLUME_FRAME_KERNEL_TARGET inline __m128i scaleFour (__m128i samples, const ScaleConstants& k, __m256d& largest,
                                                         __m256i& clippedCounts) noexcept
 {
+    __m256d x;
+
     if constexpr (type == SampleType::f32)
     {
-        const auto scaled = _mm256_mul_pd (_mm256_cvtps_pd (_mm_castsi128_ps (samples)), k.factor);
-        largest = _mm256_max_pd (_mm256_and_pd (scaled, k.magnitudeMask), largest); // a NaN leaves it alone
-        return _mm_castps_si128 (_mm256_cvtpd_ps (scaled));
+        x = _mm256_cvtps_pd (_mm_castsi128_ps (samples));
     }
     else
     {
@@ -118,10 +132,25 @@ ORTHOLUME_FRAME_KERNEL_TARGET inline __m128i scaleFour (__m128i samples, const S
         else if constexpr (type != SampleType::s32)
             values = _mm_srai_epi32 (samples, 8 * (wordBytes - sampleBytes (type)));
 
-        const auto scaled = _mm256_mul_pd (_mm256_cvtepi32_pd (values), k.factor);
-        largest = _mm256_max_pd (_mm256_and_pd (scaled, k.magnitudeMask), largest);
+        x = _mm256_cvtepi32_pd (values);
+    }
 
-        const auto rounded = _mm256_sub_pd (_mm256_add_pd (scaled, k.rounding), k.rounding);
+    const auto estimate = _mm256_mul_pd (x, k.high);
+    const auto correction = _mm256_add_pd (_mm256_fmsub_pd (x, k.high, estimate), _mm256_mul_pd (x, k.low));
+    largest = _mm256_max_pd (_mm256_and_pd (estimate, k.magnitudeMask), largest); // a NaN leaves it alone
+
+    if constexpr (type == SampleType::f32)
+    {
+        // In units of the float grid at the estimate's binade, as nearestFloat does.
+        const auto binade = _mm256_max_pd (_mm256_and_pd (estimate, k.exponentBits), k.smallestNormalFloat);
+        const auto unitsPerBinade = _mm256_castsi256_pd (_mm256_sub_epi64 (k.floatUnitsPerBinadeBits, _mm256_castpd_si256 (binade)));
+        const auto units = nearestIntegers (_mm256_mul_pd (estimate, unitsPerBinade), _mm256_mul_pd (correction, unitsPerBinade), k);
+        const auto magnitude = _mm256_andnot_pd (k.signMask, _mm256_mul_pd (units, _mm256_mul_pd (binade, k.floatUnit)));
+        return _mm_castps_si128 (_mm256_cvtpd_ps (_mm256_or_pd (magnitude, _mm256_and_pd (estimate, k.signMask))));
+    }
+    else
+    {
+        const auto rounded = nearestIntegers (estimate, correction, k);
 
         // A clipped lane's mask is -1: taking it away counts one.
         const auto beyond = _mm256_or_pd (_mm256_cmp_pd (rounded, k.highest, _CMP_GT_OQ), _mm256_cmp_pd (rounded, k.lowest, _CMP_LT_OQ));
@@ -161,11 +190,19 @@ ORTHOLUME_FRAME_KERNEL_TARGET void convertGroups (const FrameKernel::Layout& lay
         place[v] = loadMask (layout.place[(size_t) v]);
     }
 
-    const ScaleConstants constants { _mm256_set1_pd (layout.factor),
+    const ScaleConstants constants { _mm256_set1_pd (layout.high),
+                                     _mm256_set1_pd (layout.low),
                                      _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff)),
+                                     _mm256_set1_pd (-0.0),
                                      _mm256_set1_pd (roundingConstant),
+                                     _mm256_set1_pd (0.5),
+                                     _mm256_set1_pd (1.0),
                                      _mm256_set1_pd (std::ldexp (1.0, layout.bits - 1) - 1.0),
                                      _mm256_set1_pd (-std::ldexp (1.0, layout.bits - 1)),
+                                     _mm256_castsi256_pd (_mm256_set1_epi64x ((long long) doubleExponentBits)),
+                                     _mm256_set1_pd (smallestNormalFloat),
+                                     _mm256_set1_pd (1.0 / (1 << floatFractionBits)),
+                                     _mm256_set1_epi64x ((long long) floatUnitsPerBinadeBits),
                                      _mm_cvtsi32_si128 (8 * sampleBytes (type) - layout.bits) };
 
     // The moved channels: integers' lowest and highest values, floats' largest
@@ -295,7 +332,7 @@ std::optional<FrameKernel> FrameKernel::create (const std::vector<Channel>& chan
     const auto numScaled = std::count_if (channels.begin(), channels.end(), [] (const Channel& c) { return ! c.copy; });
 
     if ((int) channels.size() != firstOrderChannels || coding.type == SampleType::f64 || numScaled > 1
-        || ! __builtin_cpu_supports ("avx2"))
+        || ! __builtin_cpu_supports ("avx2") || ! __builtin_cpu_supports ("fma"))
         return std::nullopt;
 
     const int bytes = coding.bytes();
@@ -337,7 +374,8 @@ std::optional<FrameKernel> FrameKernel::create (const std::vector<Channel>& chan
             else
             {
                 layout.scaledChannel = c;
-                layout.factor = channel.factor;
+                layout.high = channel.high;
+                layout.low = channel.low;
             }
 
             for (int b = 0; b < bytes; ++b)

@@ -12,19 +12,21 @@ namespace ortholume::converter
 {
 /** First-order conversion of whole frames in vector registers: one byte shuffle
     of each 16-byte vector puts every moved sample where its output channel
-    wants it, the one scaled channel (W) of four frames at a time is computed in
-    double precision and put in its place, and each channel's range is measured
-    on the way. For codings laid out alike in and out whose frame fits in a
-    vector (four channels at any integer depth, or float), with at most one
-    channel scaled; exactly the results of SampleKernel's column loops. */
+    wants it, the one scaled channel (W) of four frames at a time is rounded from
+    its exact product as SampleKernel's column loops round it and put in its
+    place, and each channel's range is measured on the way. For codings laid out
+    alike in and out whose frame fits in a vector (four channels at any integer
+    depth, or float), with at most one channel scaled, and only for products
+    that never need the column loops' exact path (SampleKernel chooses); exactly
+    their results. */
 class FrameKernel final
 {
 public:
     struct Channel
     {
         int source = 0; // input channel
-        bool copy = true; // moved bit for bit; otherwise scaled by factor
-        double factor = 1.0; // from stored input units to significant output units
+        bool copy = true; // moved bit for bit; otherwise scaled by high + low
+        double high = 1.0, low = 0.0; // the factor, from stored input units to significant output units
     };
 
     /** Nothing where the coding, the channels or the processor do not allow it. */
@@ -51,7 +53,7 @@ public:
         std::array<Mask, framesPerGroup> gather {}; // each vector's scaled inputs into lanes of a group
         std::array<Mask, framesPerGroup> place {}; // the group's scaled results into each vector
         int scaledChannel = -1;
-        double factor = 1.0;
+        double high = 1.0, low = 0.0;
         int bits = 32; // significant bits of an integer output
     };
 

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/kernel/SampleKernel.h"
 
+#include "converter/kernel/AmbisonicOrders.h"
 #include "converter/kernel/FrameKernel.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <type_traits>
 
@@ -148,66 +151,386 @@ inline double loadValue (const unsigned char* p) noexcept
     }
 }
 
-using DecodeFunction = double (*) (const unsigned char*, int, int, double, double*);
-using EncodeFunction = std::uint64_t (*) (const double*, int, unsigned char*, int, int, bool);
-using CopyFunction = double (*) (const unsigned char*, int, unsigned char*, int, int);
-
-/** Scales one column into doubles; returns its largest magnitude (NaN carries none). */
-template <SampleType type, bool big>
-double decodeColumn (const unsigned char* source, int stride, int numFrames, double factor, double* values)
+/** Where a channel's products are rounded: onto integers (significant output
+    units), floats or doubles. */
+enum class Grid
 {
+    integers,
+    floats,
+    doubles
+};
+
+Grid gridOf (SampleType type) noexcept
+{
+    return type == SampleType::f64 ? Grid::doubles : (type == SampleType::f32 ? Grid::floats : Grid::integers);
+}
+
+/** How one scaled channel's products are formed and rounded. The factor is held
+    as high + low (within 2^-104 of it); x * high is split exactly into its double
+    and the error of that, and the low part's product added to the error gives the
+    correction: the product is estimate + correction within 2^-102 of it (the
+    factor's error, and two roundings of terms under 3 * 2^-53 of it). */
+struct Scaling
+{
+    double high = 1.0, low = 0.0;
+    double highUpper = 1.0, highLower = 0.0; // high split into two halves of 26 bits
+
+    /** Where |estimate| lies for the correction to be formed exactly enough (no
+        underflow or overflow on the way); elsewhere it is left out (NaN), and the
+        estimate rounded as it stands decides, unless outsideIsUnsure. */
+    double smallestTrusted = 0.0, largestTrusted = 0.0;
+    bool outsideIsUnsure = false;
+
+    /** How near a rounding boundary estimate + correction must lie for its error to
+        matter, in the units the boundary is found in; 0 for an exact factor, whose
+        correction has no error. */
+    double doubt = 0.0;
+
+    /** The factor exactly, from stored input units to significant output units. */
+    ExactFactor exact;
+};
+
+/** Halves of 26 bits by Veltkamp's splitting: 2^27 + 1. */
+constexpr double splitter = 134217729.0;
+
+inline void split (double value, double& upper, double& lower) noexcept
+{
+    const double scaled = value * splitter;
+    upper = scaled - (scaled - value);
+    lower = value - upper;
+}
+
+inline std::uint64_t bitsOf (double value) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+inline double doubleOfBits (std::uint64_t bits) noexcept
+{
+    double value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+
+/** The power of two at or below |value| (a normal value; 0 for a subnormal one). */
+inline double binadeOf (double value) noexcept
+{
+    return doubleOfBits (bitsOf (value) & doubleExponentBits);
+}
+
+constexpr double leftOut = std::numeric_limits<double>::quiet_NaN();
+
+/** x * high rounded to double, and the correction: the exact error of that
+    (Dekker's product, no fused multiply-add needed: an input of at most 26
+    significant bits is one half already) plus x * low. */
+template <bool splitInput>
+inline void formProduct (double x, const Scaling& scaling, double& estimate, double& correction, bool& unsure) noexcept
+{
+    const double product = x * scaling.high;
+    double error;
+
+    if constexpr (splitInput)
+    {
+        double upper, lower;
+        split (x, upper, lower);
+        error = ((upper * scaling.highUpper - product) + upper * scaling.highLower + lower * scaling.highUpper)
+                + lower * scaling.highLower;
+    }
+    else
+    {
+        error = (x * scaling.highUpper - product) + x * scaling.highLower;
+    }
+
+    const double magnitude = std::abs (product);
+    const bool trusted = magnitude >= scaling.smallestTrusted && magnitude <= scaling.largestTrusted;
+    estimate = product;
+    correction = trusted ? error + x * scaling.low : leftOut;
+    unsure |= ! trusted && scaling.outsideIsUnsure && std::abs (x) > 0.0 && std::abs (x) < HUGE_VAL;
+}
+
+/** The integer nearest estimate + correction, ties to even. The estimate's own
+    nearest integer and the distance to the halves either side are exact (the
+    estimate lies within 1/2 of it, on a grid no finer than its own ulp), so
+    only the correction's error can decide wrongly: that is flagged when the
+    correction comes within doubt of either half. */
+inline double nearestInteger (double estimate, double correction, double doubt, bool& unsure) noexcept
+{
+    const double nearest = (estimate + roundingConstant) - roundingConstant;
+    const double fraction = estimate - nearest;
+    const double toHalfAbove = 0.5 - fraction;
+    const double toHalfBelow = -0.5 - fraction;
+    unsure |= std::abs (correction - toHalfAbove) < doubt || std::abs (correction - toHalfBelow) < doubt;
+    return nearest + (correction > toHalfAbove ? 1.0 : 0.0) - (correction < toHalfBelow ? 1.0 : 0.0);
+}
+
+/** The float nearest estimate + correction: both in units of the float grid at the
+    estimate's binade, rounded there as an integer is (the product may cross into
+    the next binade, where that grid rounds it as the float grid does), back by a
+    power of two, exactly, with the estimate's sign (a product rounding to 0). */
+inline double nearestFloat (double estimate, double correction, double doubt, bool& unsure) noexcept
+{
+    const double binade = std::max (binadeOf (estimate), smallestNormalFloat);
+    const double unitsPerBinade = doubleOfBits (floatUnitsPerBinadeBits - bitsOf (binade));
+    const double units = nearestInteger (estimate * unitsPerBinade, correction * unitsPerBinade, doubt, unsure);
+    return std::copysign (units * (binade * (1.0 / (1 << floatFractionBits))), estimate);
+}
+
+/** The double nearest estimate + correction: their sum rounded. That is the
+    double nearest the product unless a midpoint between two doubles lies between
+    the two, within 2^-102 of the product from estimate + correction; the sum's
+    remainder (exact, by Fast2Sum) puts estimate + correction at most half an ulp
+    from the sum, so the only midpoints within reach are half an ulp of the sum
+    either side (a quarter below a power of two), and a remainder within doubt
+    (relative to half an ulp) of either is flagged. An irrational product never
+    lies on a midpoint; an exact factor's correction is exact, its ties broken as
+    the sum's rounding breaks them. */
+inline double nearestDouble (double estimate, double correction, double doubt, bool& unsure) noexcept
+{
+    const double sum = estimate + correction;
+    const double remainder = correction - (sum - estimate);
+    const double halfUlp = binadeOf (sum) * 0x1p-53;
+    const double size = std::abs (remainder);
+    unsure |= std::abs (size - halfUlp) < halfUlp * doubt || std::abs (size - 0.5 * halfUlp) < halfUlp * doubt;
+    return correction == correction ? sum : estimate;
+}
+
+/** An unsigned integer of up to 256 bits, for the exact comparisons. */
+class Wide
+{
+public:
+    explicit Wide (std::uint64_t value) noexcept
+        : limbs { (std::uint32_t) value, (std::uint32_t) (value >> 32) }
+    {}
+
+    /** This times `factor`; the product must fit. */
+    Wide times (std::uint64_t factor) const noexcept
+    {
+        Wide product (0);
+        const std::uint32_t halves[] = { (std::uint32_t) factor, (std::uint32_t) (factor >> 32) };
+
+        for (int h = 0; h < 2; ++h)
+        {
+            std::uint64_t carry = 0;
+
+            for (int i = 0; i + h < numLimbs; ++i)
+            {
+                carry += (std::uint64_t) limbs[(size_t) i] * halves[h] + product.limbs[(size_t) (i + h)];
+                product.limbs[(size_t) (i + h)] = (std::uint32_t) carry;
+                carry >>= 32;
+            }
+        }
+
+        return product;
+    }
+
+    /** This times 2^bits; the result must fit. */
+    Wide shiftedLeft (int bits) const noexcept
+    {
+        Wide shifted (0);
+
+        for (int i = numLimbs - 1; i >= bits / 32; --i)
+        {
+            const int from = i - bits / 32;
+            std::uint64_t pair = (std::uint64_t) limbs[(size_t) from] << 32;
+
+            if (from > 0)
+                pair |= limbs[(size_t) (from - 1)];
+
+            shifted.limbs[(size_t) i] = (std::uint32_t) ((pair << (bits % 32)) >> 32);
+        }
+
+        return shifted;
+    }
+
+    int bitLength() const noexcept
+    {
+        for (int i = numLimbs - 1; i >= 0; --i)
+            if (limbs[(size_t) i] != 0)
+                return 32 * i + 32 - __builtin_clz (limbs[(size_t) i]);
+
+        return 0;
+    }
+
+    friend int compare (const Wide& a, const Wide& b) noexcept
+    {
+        for (int i = numLimbs - 1; i >= 0; --i)
+            if (a.limbs[(size_t) i] != b.limbs[(size_t) i])
+                return a.limbs[(size_t) i] < b.limbs[(size_t) i] ? -1 : 1;
+
+        return 0;
+    }
+
+private:
+    static constexpr int numLimbs = 8;
+    std::array<std::uint32_t, numLimbs> limbs {};
+};
+
+/** The sign of |x| * |factor| - m * 2^e, exactly (x finite and not 0). Squared,
+    both sides are integers times powers of two: X^2 S^2 n 2^2a against d m^2 2^2e,
+    for |x| = X 2^a' and |scale| = S 2^a'' with 53-bit X and S. */
+int compareWithProduct (double x, const ExactFactor& factor, std::uint64_t m, int e) noexcept
+{
+    int xExponent = 0, scaleExponent = 0;
+    const auto xMantissa = (std::uint64_t) std::ldexp (std::frexp (std::abs (x), &xExponent), 53);
+    const auto scaleMantissa = (std::uint64_t) std::ldexp (std::frexp (std::abs (factor.scale), &scaleExponent), 53);
+    const auto product = Wide (xMantissa).times (xMantissa).times (scaleMantissa).times (scaleMantissa).times ((std::uint64_t) factor.squared);
+    const auto boundary = Wide (m).times (m).times ((std::uint64_t) factor.squaredOver);
+    const int productExponent = 2 * (xExponent + scaleExponent - 106);
+    const int boundaryExponent = 2 * e;
+
+    // Aligned only when their top bits meet, so that neither grows past the other.
+    const int productTop = product.bitLength() + productExponent;
+    const int boundaryTop = boundary.bitLength() + boundaryExponent;
+
+    if (productTop != boundaryTop)
+        return productTop < boundaryTop ? -1 : 1;
+
+    return productExponent >= boundaryExponent ? compare (product.shiftedLeft (productExponent - boundaryExponent), boundary)
+                                               : compare (product, boundary.shiftedLeft (boundaryExponent - productExponent));
+}
+
+/** log2 of the distance from `value` (>= 0, on the grid) to the next point of the
+    grid above it, or below it. */
+int gapAboveExponent (double value, Grid grid) noexcept
+{
+    if (grid == Grid::integers)
+        return 0;
+
+    const int fractionBits = grid == Grid::floats ? floatFractionBits : 52;
+    const int smallestExponent = grid == Grid::floats ? -126 : -1022;
+    return (value == 0.0 ? smallestExponent : std::max (std::ilogb (value), smallestExponent)) - fractionBits;
+}
+
+int gapBelowExponent (double value, Grid grid) noexcept
+{
+    const int above = gapAboveExponent (value, grid);
+    const bool powerOfTwo = grid != Grid::integers && value == std::ldexp (1.0, std::ilogb (value));
+    const int smallestExponent = grid == Grid::floats ? -126 : -1022;
+    return powerOfTwo && std::ilogb (value) > smallestExponent ? above - 1 : above;
+}
+
+/** x times the factor rounded to nearest, ties to even, onto the grid, decided by
+    exact comparisons: from the estimate's own point of the grid, on past each
+    midpoint the product lies beyond. */
+double roundedExactly (double x, const Scaling& scaling, Grid grid) noexcept
+{
+    const double estimate = x * scaling.high;
+    const double size = std::abs (estimate);
+
+    // 0, infinity and NaN are the estimate; so are products far beyond any integer
+    // output, or outside the floats' range either way.
+    if (! (std::abs (x) > 0.0 && std::abs (x) < HUGE_VAL) || (grid == Grid::integers && size > 0x1p40)
+        || (grid == Grid::floats && (size > 0x1p130 || size < 0x1p-160)))
+        return estimate;
+
+    const double floatsBeyond = 0x1p128;
+    double point = grid == Grid::integers ? std::nearbyint (size)
+                                          : (grid == Grid::floats ? std::min ((double) (float) size, floatsBeyond)
+                                                                  : std::min (size, std::numeric_limits<double>::max()));
+
+    auto isOdd = [&] (double value) { return ((std::uint64_t) std::ldexp (value, -gapAboveExponent (value, grid)) & 1) != 0; };
+
+    while (point < (grid == Grid::floats ? floatsBeyond : HUGE_VAL))
+    {
+        const int gap = gapAboveExponent (point, grid);
+        const auto side = compareWithProduct (x, scaling.exact, (std::uint64_t) std::ldexp (point, 1 - gap) + 1, gap - 1);
+
+        if (side < 0 || (side == 0 && ! isOdd (point)))
+            break;
+
+        point += std::ldexp (1.0, gap);
+    }
+
+    while (point > 0.0 && point < HUGE_VAL)
+    {
+        const int gap = gapBelowExponent (point, grid);
+        const auto side = compareWithProduct (x, scaling.exact, (std::uint64_t) std::ldexp (point, 1 - gap) - 1, gap - 1);
+
+        if (side > 0 || (side == 0 && ! isOdd (point)))
+            break;
+
+        point -= std::ldexp (1.0, gap);
+    }
+
+    return std::copysign (point, estimate);
+}
+
+using DecodeFunction = double (*) (const unsigned char*, int, int, const Scaling&, double*, double*, bool&);
+using EncodeFunction = std::uint64_t (*) (const double*, const double*, int, unsigned char*, int, int, bool, double, bool&);
+using CopyFunction = double (*) (const unsigned char*, int, unsigned char*, int, int);
+using LoadFunction = double (*) (const unsigned char*);
+
+/** Forms one column's products, estimates and corrections; returns the largest
+    magnitude of the estimates (NaN carries none). Sets `unsure` for a product the
+    column loops cannot round alone. */
+template <SampleType type, bool big>
+double decodeColumn (const unsigned char* source, int stride, int numFrames, const Scaling& scaling, double* estimates,
+                     double* corrections, bool& unsure)
+{
+    // Inputs of more than 26 significant bits are split for the exact product.
+    constexpr bool splitInput = type == SampleType::s32 || type == SampleType::f64;
+
     // Two running peaks, so that a comparison need not wait for the one before.
     double peakA = 0.0, peakB = 0.0;
+    bool outside = false;
     int i = 0;
 
     // Every frame but the block's last has a byte after it.
     for (; i + 2 < numFrames; i += 2)
     {
         const auto* const p = source + (std::size_t) i * (std::size_t) stride;
-        values[i] = loadValue<type, big, true> (p) * factor;
-        values[i + 1] = loadValue<type, big, true> (p + stride) * factor;
-        peakA = std::max (peakA, std::abs (values[i]));
-        peakB = std::max (peakB, std::abs (values[i + 1]));
+        formProduct<splitInput> (loadValue<type, big, true> (p), scaling, estimates[i], corrections[i], outside);
+        formProduct<splitInput> (loadValue<type, big, true> (p + stride), scaling, estimates[i + 1], corrections[i + 1], outside);
+        peakA = std::max (peakA, std::abs (estimates[i]));
+        peakB = std::max (peakB, std::abs (estimates[i + 1]));
     }
 
     for (; i < numFrames; ++i)
     {
-        values[i] = loadValue<type, big> (source + (std::size_t) i * (std::size_t) stride) * factor;
-        peakA = std::max (peakA, std::abs (values[i]));
+        formProduct<splitInput> (loadValue<type, big> (source + (std::size_t) i * (std::size_t) stride), scaling, estimates[i],
+                                 corrections[i], outside);
+        peakA = std::max (peakA, std::abs (estimates[i]));
     }
 
+    unsure = unsure || outside;
     return std::max (peakA, peakB);
 }
 
-/** Writes doubles into one column; returns how many were clipped. */
+/** Rounds one column's products into the output; returns how many were clipped.
+    Sets `unsure` for a product whose rounding its correction leaves in doubt. */
 template <SampleType type, bool big>
-std::uint64_t encodeColumn (const double* values, int numFrames, unsigned char* target, int stride, int bits,
-                            bool countOverFullScale)
+std::uint64_t encodeColumn (const double* estimates, const double* corrections, int numFrames, unsigned char* target,
+                            int stride, int bits, bool countOverFullScale, double doubt, bool& unsure)
 {
     std::uint64_t clipped = 0;
+    bool inDoubt = false;
 
     if constexpr (type == SampleType::f32 || type == SampleType::f64)
     {
         for (int i = 0; i < numFrames; ++i)
         {
             auto* const p = target + (std::size_t) i * (std::size_t) stride;
+            double value;
 
             if constexpr (type == SampleType::f32)
             {
-                const auto value = (float) values[i];
+                // A correction left out leaves the estimate rounded as it stands, as (float) would.
+                const auto single = (float) nearestFloat (estimates[i], corrections[i], doubt, inDoubt);
                 std::uint32_t word;
-                std::memcpy (&word, &value, sizeof (word));
+                std::memcpy (&word, &single, sizeof (word));
                 storeBytes<4, big> (p, word);
+                value = single;
             }
             else
             {
-                std::uint64_t word;
-                std::memcpy (&word, values + i, sizeof (word));
-                storeBytes<8, big> (p, word);
+                value = nearestDouble (estimates[i], corrections[i], doubt, inDoubt);
+                storeBytes<8, big> (p, bitsOf (value));
             }
 
             if (countOverFullScale)
-                clipped += std::abs (values[i]) > 1.0 ? 1u : 0u;
+                clipped += std::abs (value) > 1.0 ? 1u : 0u;
         }
     }
     else
@@ -218,7 +541,7 @@ std::uint64_t encodeColumn (const double* values, int numFrames, unsigned char* 
 
         for (int i = 0; i < numFrames; ++i)
         {
-            const double rounded = (values[i] + roundingConstant) - roundingConstant;
+            const double rounded = nearestInteger (estimates[i], corrections[i], doubt, inDoubt);
             clipped += (std::uint64_t) (! (rounded >= smallest && rounded <= largest));
 
             // Written so that a NaN falls through both to 0.
@@ -230,6 +553,7 @@ std::uint64_t encodeColumn (const double* values, int numFrames, unsigned char* 
         }
     }
 
+    unsure = unsure || inDoubt;
     return clipped;
 }
 
@@ -303,12 +627,19 @@ struct ColumnFunctions
     DecodeFunction decode;
     EncodeFunction encode;
     CopyFunction copy;
+    LoadFunction load;
 };
+
+template <SampleType type, bool big>
+double loadSample (const unsigned char* p) noexcept
+{
+    return loadValue<type, big> (p);
+}
 
 template <SampleType type, bool big>
 ColumnFunctions columnFunctions() noexcept
 {
-    return { decodeColumn<type, big>, encodeColumn<type, big>, copyColumn<type, big> };
+    return { decodeColumn<type, big>, encodeColumn<type, big>, copyColumn<type, big>, loadSample<type, big> };
 }
 
 template <SampleType type>
@@ -343,6 +674,59 @@ double storedFullScale (const SampleCoding& coding) noexcept
 double significantFullScale (const SampleCoding& coding) noexcept
 {
     return coding.isInteger() ? std::ldexp (1.0, coding.bits - 1) : 1.0;
+}
+
+/** A channel's scaling from its factor, in stored input units to significant
+    output units (formatScale: a power of two). */
+Scaling scalingFor (const ExactFactor& factor, double formatScale, Grid grid)
+{
+    const auto root = weightRoot (factor.squared, factor.squaredOver);
+
+    if (! root.has_value())
+        throw std::invalid_argument ("a channel map's factor has a root the kernel does not hold");
+
+    Scaling scaling;
+    scaling.exact = { factor.squared, factor.squaredOver, factor.scale * formatScale };
+
+    // (high + low) * scale as a sum of two doubles again: the product of the high
+    // parts and its exact error, the low part's product added to that, renormalised.
+    // Within 2^-104 of the factor: the root's 2^-106 and two roundings of 2^-106.
+    const double scale = scaling.exact.scale;
+    const double product = root->high * scale;
+    const double rest = std::fma (root->high, scale, -product) + root->low * scale;
+    scaling.high = product + rest;
+    scaling.low = rest - (scaling.high - product);
+    split (scaling.high, scaling.highUpper, scaling.highLower);
+
+    // The estimate + correction is within 2^-102 of the product; the doubts are wider.
+    const bool exact = root->low == 0.0;
+
+    switch (grid)
+    {
+        case Grid::integers:
+            // Past 2^40 any integer output clips; the rounding matters below 2^34.
+            scaling.largestTrusted = 0x1p40;
+            scaling.doubt = exact ? 0.0 : 0x1p-66;
+            break;
+        case Grid::floats:
+            // Products rounding to 0 or infinity either way; at most 2^25 units of the grid.
+            scaling.smallestTrusted = 0x1p-200;
+            scaling.largestTrusted = 0x1p200;
+            scaling.doubt = exact ? 0.0 : 0x1p-76;
+            break;
+        case Grid::doubles:
+            // Dekker's product is exact above 2^-969; subnormal and overflowing
+            // products are left to the exact path. The doubt is relative to half an ulp.
+            scaling.smallestTrusted = 0x1p-960;
+            scaling.largestTrusted = 0x1p1000;
+            scaling.outsideIsUnsure = true;
+            scaling.doubt = exact ? 0.0 : 0x1p-47;
+            break;
+    }
+
+    // An input of 2^996 or more would overflow its split.
+    scaling.largestTrusted = std::min (scaling.largestTrusted, 0x1p995 * std::abs (scaling.high));
+    return scaling;
 }
 } // namespace
 
@@ -412,13 +796,15 @@ struct SampleKernel::Channel
     int sourceOffset = 0;
     int targetOffset = 0;
     bool copy = false;
-    double factor = 1.0; // from stored input units to significant output units
+    Scaling scaling;
+    Grid grid = Grid::integers;
     double peakScale = 1.0; // from the measured units to full scale = 1
     int bits = 32;
     bool countOverFullScale = false;
     DecodeFunction decode = nullptr;
     EncodeFunction encode = nullptr;
     CopyFunction copyColumn = nullptr;
+    LoadFunction load = nullptr;
 };
 
 SampleKernel::SampleKernel (ChannelMap map, SampleCoding input, SampleCoding output, Path path)
@@ -431,6 +817,9 @@ SampleKernel::SampleKernel (ChannelMap map, SampleCoding input, SampleCoding out
     const auto in = columnFunctionsFor (input);
     const auto out = columnFunctionsFor (output);
 
+    // Powers of two only: exact.
+    const double formatScale = significantFullScale (output) / storedFullScale (input);
+
     for (int c = 0; c < map.numChannels(); ++c)
     {
         const auto source = map.source[(size_t) c];
@@ -441,25 +830,46 @@ SampleKernel::SampleKernel (ChannelMap map, SampleCoding input, SampleCoding out
         Channel channel;
         channel.sourceOffset = source * input.bytes();
         channel.targetOffset = c * output.bytes();
-        channel.copy = map.factor[(size_t) c] == 1.0 && input.sameLayout (output) && ! output.countOverFullScale;
+        channel.copy = map.factor[(size_t) c].isOne() && input.sameLayout (output) && ! output.countOverFullScale;
+        channel.grid = gridOf (output.type);
+        channel.scaling = scalingFor (map.factor[(size_t) c], formatScale, channel.grid);
         channel.bits = output.bits;
         channel.countOverFullScale = output.countOverFullScale;
         channel.decode = in.decode;
         channel.encode = out.encode;
         channel.copyColumn = in.copy;
-
-        // Powers of two only: the factor is the one rounding before the final one.
-        channel.factor = map.factor[(size_t) c] * significantFullScale (output) / storedFullScale (input);
+        channel.load = in.load;
         channel.peakScale = channel.copy ? 1.0 / storedFullScale (input) : 1.0 / significantFullScale (output);
         channels.push_back (channel);
     }
 
-    if (path == Path::fastest && input.sameLayout (output) && ! output.countOverFullScale)
+    // The whole-frame loop has no exact path, so it takes only products that never
+    // need one: an exact factor, or W's sqrt(2) or sqrt(1/2) with no gain, on
+    // integer or float samples laid out alike in and out. None of those comes near
+    // a rounding boundary. For an integer sample s, 4 (s sqrt2)^2 - (2k + 1)^2 =
+    // 8 s^2 - (2k + 1)^2 is an odd integer, so s sqrt2 lies over 1 / (8 |s sqrt2| + 4),
+    // 2^-35 at 32 bits, from any k + 1/2, where the correction is off by under
+    // 2^-102 * 2^32 (and s / sqrt2 likewise, with 2 s^2). For a float sample X 2^a
+    // and a float midpoint M 2^b (X of 24 bits, M of 25), 2 X^2 2^2a and M^2 2^2b
+    // differ by a multiple of the smaller power of two (their powers of two differ
+    // in parity, so never by 0), which keeps the product 2^-52 of itself away from
+    // it, and its correction is off by under 2^-102 of it.
+    bool roundsSurely = true;
+
+    for (size_t c = 0; c < channels.size(); ++c)
+    {
+        const auto& factor = map.factor[c];
+        const bool rootOfTwo = factor.squared * factor.squaredOver == 2 && factor.scale == 1.0;
+        roundsSurely = roundsSurely
+                       && (channels[c].copy || channels[c].scaling.doubt == 0.0 || (rootOfTwo && input.type != SampleType::f64));
+    }
+
+    if (path == Path::fastest && input.sameLayout (output) && ! output.countOverFullScale && roundsSurely)
     {
         std::vector<FrameKernel::Channel> frameChannels;
 
         for (size_t c = 0; c < channels.size(); ++c)
-            frameChannels.push_back ({ map.source[c], channels[c].copy, channels[c].factor });
+            frameChannels.push_back ({ map.source[c], channels[c].copy, channels[c].scaling.high, channels[c].scaling.low });
 
         if (auto whole = FrameKernel::create (frameChannels, input))
             frameKernel = std::make_unique<const FrameKernel> (*whole);
@@ -484,7 +894,7 @@ void SampleKernel::convert (const unsigned char* input, unsigned char* output, i
             stats.peaks[c] = std::max (stats.peaks[c], peaks[c] * channels[c].peakScale);
     }
 
-    double values[chunkFrames];
+    double estimates[chunkFrames], corrections[chunkFrames];
 
     for (int start = whole; start < numFrames; start += chunkFrames)
     {
@@ -505,9 +915,27 @@ void SampleKernel::convert (const unsigned char* input, unsigned char* output, i
             }
             else
             {
-                peak = channel.decode (source, inputFrame, frames, channel.factor, values);
-                stats.clippedSamples += channel.encode (values, frames, target, outputFrame, channel.bits,
-                                                        channel.countOverFullScale);
+                bool unsure = false;
+                peak = channel.decode (source, inputFrame, frames, channel.scaling, estimates, corrections, unsure);
+                auto clipped = channel.encode (estimates, corrections, frames, target, outputFrame, channel.bits,
+                                               channel.countOverFullScale, channel.scaling.doubt, unsure);
+
+                // Rare: a product the double-double cannot round alone (near a rounding
+                // boundary, or beyond its range). The chunk's column again, settled exactly.
+                if (unsure)
+                {
+                    for (int i = 0; i < frames; ++i)
+                    {
+                        const auto x = channel.load (source + (std::size_t) i * (std::size_t) inputFrame);
+                        estimates[i] = roundedExactly (x, channel.scaling, channel.grid);
+                        corrections[i] = leftOut;
+                    }
+
+                    clipped = channel.encode (estimates, corrections, frames, target, outputFrame, channel.bits,
+                                              channel.countOverFullScale, 0.0, unsure);
+                }
+
+                stats.clippedSamples += clipped;
             }
 
             stats.peaks[c] = std::max (stats.peaks[c], peak * channel.peakScale);

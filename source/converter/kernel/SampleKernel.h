@@ -45,6 +45,18 @@ constexpr std::int32_t unsignedSampleOffset = 128;
     as nearbyint does in the default mode, without a library call per sample. */
 constexpr double roundingConstant = 6755399441055744.0;
 
+/** A double's exponent field: a double with only these bits of x is x's binade. */
+constexpr std::uint64_t doubleExponentBits = 0x7ff0000000000000;
+
+/** Floats lie 2^(e - floatFractionBits) apart in the binade of 2^e, and as far
+    apart as at the smallest normal float below it. */
+constexpr int floatFractionBits = 23;
+constexpr double smallestNormalFloat = 0x1p-126;
+
+/** The bits of 2^floatFractionBits / b are these less the bits of b, for a binade
+    b from the smallest normal float up (exponent fields subtract). */
+constexpr std::uint64_t floatUnitsPerBinadeBits = (std::uint64_t) (2 * 1023 + floatFractionBits) << 52;
+
 /** How samples lie in a block of interleaved bytes: as they are in a PCM file's
     data chunk, or as libsndfile's own int and double calls deliver them. */
 struct SampleCoding
@@ -85,9 +97,11 @@ struct KernelStats
 };
 
 /** The file converter's exact kernel: each output channel is its source channel
-    copied bit for bit (factor 1, same coding) or computed in double from the
-    exact input sample and rounded once, to nearest, into the output coding;
-    integer values beyond full scale are clipped and counted. */
+    copied bit for bit (factor 1, same coding) or the exact product of the input
+    sample and its factor, rounded once, to nearest (ties to even), into the
+    output coding; integer values beyond full scale are clipped and counted. The
+    product is formed as a double and the part of it the double leaves out; the
+    rare sample whose rounding that leaves in doubt is settled exactly. */
 class SampleKernel final
 {
 public:
