@@ -244,13 +244,12 @@ TEST (DamagedInput, CutOffRecordingsGiveTheWholeFramesTheyHold)
         else
             EXPECT_EQ (result.errors, "");
 
-        const auto out = readSoundFile (folder.path ("out.wav"));
-        ASSERT_EQ (out.frames.size(), recording.heldFrames);
+        ASSERT_EQ ((std::uint64_t) readInterleaved (folder.path ("out.wav")).info.frames, recording.heldFrames);
 
-        if (! out.frames.empty())
+        if (recording.heldFrames > 0)
         {
             // AmbiX Y Z X are FuMa Y Z X: the last frame present, whole.
-            const auto& last = out.frames.back();
+            const auto last = readSoundFile (folder.path ("out.wav")).frames.back();
             const auto& expected = frames[recording.heldFrames - 1];
             EXPECT_EQ ((std::array<float, 3> { last[1], last[2], last[3] }), (std::array<float, 3> { expected[2], expected[3], expected[1] }));
         }
