@@ -94,9 +94,9 @@ TemporaryOutput::TemporaryOutput (const std::string& target)
     std::vector<char> writable (pattern.begin(), pattern.end());
     writable.push_back ('\0');
 
-    fileDescriptor = ::mkstemps (writable.data(), 5);
+    fileDescriptor = FileDescriptor (::mkstemps (writable.data(), 5));
 
-    if (fileDescriptor < 0)
+    if (! fileDescriptor.isValid())
         throw ConversionError ("cannot be created in the folder \"" + folder + "\": " + std::strerror (errno));
 
     temporaryPath = writable.data();
@@ -105,9 +105,6 @@ TemporaryOutput::TemporaryOutput (const std::string& target)
 
 TemporaryOutput::~TemporaryOutput()
 {
-    if (fileDescriptor >= 0)
-        ::close (fileDescriptor);
-
     if (! committed && ! temporaryPath.empty())
         ::unlink (temporaryPath.c_str());
 }
@@ -116,7 +113,7 @@ void TemporaryOutput::startWriteback() const noexcept
 {
     // Only a hint: should it fail, the rename does the same work later.
     if (replacesTarget)
-        ::sync_file_range (fileDescriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range (fileDescriptor.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 void TemporaryOutput::commit()
@@ -129,21 +126,21 @@ void TemporaryOutput::commit()
 
     const bool replaces = replacesExisting && ::stat (targetPath.c_str(), &replaced) == 0;
 
-    if (replaces && ::fchown (fileDescriptor, replaced.st_uid, replaced.st_gid) != 0)
+    if (replaces && ::fchown (fileDescriptor.get(), replaced.st_uid, replaced.st_gid) != 0)
     {
         if (errno != EPERM)
             throw ConversionError (std::string ("could not be given its owner: ") + std::strerror (errno));
 
         // Not ours to give away: the group if we belong to it, else the file stays ours.
-        [[maybe_unused]] const auto groupGiven = ::fchown (fileDescriptor, (uid_t) -1, replaced.st_gid);
+        [[maybe_unused]] const auto groupGiven = ::fchown (fileDescriptor.get(), (uid_t) -1, replaced.st_gid);
     }
 
     // After fchown, which may clear the set-ID bits.
-    if (::fchmod (fileDescriptor, replaces ? replaced.st_mode & 07777 : 0666 & ~creationMask) != 0)
+    if (::fchmod (fileDescriptor.get(), replaces ? replaced.st_mode & 07777 : 0666 & ~creationMask) != 0)
         throw ConversionError (std::string ("could not be given its permissions: ") + std::strerror (errno));
 
-    const auto closed = ::close (fileDescriptor);
-    fileDescriptor = -1;
+    // Closed here rather than when we go, because closing can fail (NFS reports write errors there).
+    const auto closed = ::close (fileDescriptor.release());
 
     if (closed != 0)
         throw ConversionError (std::string ("could not be completed: ") + std::strerror (errno));

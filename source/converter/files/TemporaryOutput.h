@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "converter/files/SoundFile.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -22,7 +24,7 @@ public:
     TemporaryOutput (const TemporaryOutput&) = delete;
     TemporaryOutput& operator= (const TemporaryOutput&) = delete;
 
-    int getFileDescriptor() const noexcept { return fileDescriptor; }
+    int getFileDescriptor() const noexcept { return fileDescriptor.get(); }
     const std::string& getPath() const noexcept { return temporaryPath; }
 
     /** Starts writing what has been written so far back to disk when the file
@@ -49,7 +51,7 @@ public:
 private:
     std::string targetPath;
     std::string temporaryPath;
-    int fileDescriptor = -1;
+    FileDescriptor fileDescriptor;
     bool replacesTarget = false;
     bool committed = false;
 
