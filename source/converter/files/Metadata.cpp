@@ -330,6 +330,32 @@ std::vector<Item> itemsOf (const Metadata& metadata)
     return items;
 }
 
+/** libFLAC refuses a comment that is not UTF-8 (a Latin-1 WAV tag, say), and
+    libsndfile then frees FLAC's comment block twice on closing: no such tag is
+    handed to it. */
+bool isUtf8 (const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const auto lead = (unsigned char) text[i];
+        const auto length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2
+                                          : (lead >> 4) == 0xE   ? 3
+                                          : (lead >> 3) == 0x1E  ? 4
+                                                                 : 0;
+
+        if (length == 0 || text.size() - i < (std::size_t) length)
+            return false;
+
+        for (int k = 1; k < length; ++k)
+            if (((unsigned char) text[i + (std::size_t) k] >> 6) != 0x2)
+                return false;
+
+        i += (std::size_t) length;
+    }
+
+    return true;
+}
+
 /** libsndfile names itself after a software tag it writes ("Lavf59.27.100 (libsndfile-1.2.0)"). */
 bool sameString (int type, const std::string& wanted, const std::string& found)
 {
@@ -502,7 +528,8 @@ PendingMetadata writeMetadata (SNDFILE* file, int sndfileFormat, const Metadata&
 
     // libsndfile refuses the tags a format cannot hold; the finished file is compared with the input.
     for (const auto& [type, text] : metadata.strings)
-        sf_set_string (file, type, text.c_str());
+        if (container != Container::flac || isUtf8 (text))
+            sf_set_string (file, type, text.c_str());
 
     return {};
 }

@@ -147,8 +147,10 @@ TEST (Metadata, EveryChunkIsKeptInItsFamilyOrNamed)
     insertChunks (folder.path ("source.wav"), riffKept[6], true);
 
     // libsndfile writes no more than 50 KiB of a chunk into a header: more is named.
+    // A Latin-1 tag cannot go into FLAC (libsndfile would crash on it).
     writeSilence ("large.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24);
-    insertChunks (folder.path ("large.wav"), riff ("iXML", std::string (64 << 10, 'x')) + riffKept[0]);
+    insertChunks (folder.path ("large.wav"), riff ("iXML", std::string (64 << 10, 'x')) + riffKept[0]
+                                                 + riff ("LIST", "INFO" + riff ("INAM", "Dawn chorus\0"s) + riff ("IART", "Caf\xE9 Ensemble\0"s)));
 
     // W64 names its lists in lower case.
     writeSilence ("source.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24);
@@ -211,6 +213,7 @@ TEST (Metadata, EveryChunkIsKeptInItsFamilyOrNamed)
         { "ambix.rf64", "back.wav", "", rf64Kept },
         { "source.w64", "ambix.wav", notCopied, riffKept },
         { "large.wav", "ambix-large.wav", "WAV cannot hold the input's iXML; left out", { riffKept[0] } },
+        { "large.wav", "ambix-large.flac", "FLAC cannot hold the input's iXML, bext, artist; left out", {} },
         // Elsewhere the tags that libsndfile carries (the software tag with its
         // name added), and the rest named.
         { "source.wav", "ambix.flac", "FLAC cannot hold the input's " + riffLeftOut, {}, wavStrings },
