@@ -47,6 +47,10 @@ elseif (NOT ORTHOLUME_SANITIZE)
     add_link_options (-Wl,-z,relro -Wl,-z,now)
 endif()
 
+# The converter's manual page is written from its --help; the test that reads
+# the page needs to know whether there is one, wherever it is configured.
+find_program (ORTHOLUME_HELP2MAN help2man)
+
 # Warnings are defects in our own code. JUCE's headers are treated as system
 # headers (see below), so what it warns about itself stays out of our output.
 set (ORTHOLUME_WARNING_FLAGS -Wall -Wextra)
