@@ -113,7 +113,7 @@ ORTHOLUME_FRAME_KERNEL_TARGET inline __m256d nearestIntegers (__m256d estimate, 
     rounded from its exact product as SampleKernel's column loops round it (the
     estimate x * high, the correction its exact error plus x * low); each result
     in the low bytes of its lane, as the output stores it. */
-template <SampleType type>
+template <SampleType type, bool corrected>
 ORTHOLUME_FRAME_KERNEL_TARGET inline __m128i scaleFour (__m128i samples, const ScaleConstants& k, __m256d& largest,
                                                         __m256i& clippedCounts) noexcept
 {
@@ -136,8 +136,13 @@ ORTHOLUME_FRAME_KERNEL_TARGET inline __m128i scaleFour (__m128i samples, const S
     }
 
     const auto estimate = _mm256_mul_pd (x, k.high);
-    const auto correction = _mm256_add_pd (_mm256_fmsub_pd (x, k.high, estimate), _mm256_mul_pd (x, k.low));
     largest = _mm256_max_pd (_mm256_and_pd (estimate, k.magnitudeMask), largest); // a NaN leaves it alone
+
+    if constexpr (! corrected && type == SampleType::f32)
+        return _mm_castps_si128 (_mm256_cvtpd_ps (estimate));
+
+    const auto correction = corrected ? _mm256_add_pd (_mm256_fmsub_pd (x, k.high, estimate), _mm256_mul_pd (x, k.low))
+                                      : _mm256_setzero_pd();
 
     if constexpr (type == SampleType::f32)
     {
@@ -150,7 +155,8 @@ ORTHOLUME_FRAME_KERNEL_TARGET inline __m128i scaleFour (__m128i samples, const S
     }
     else
     {
-        const auto rounded = nearestIntegers (estimate, correction, k);
+        const auto rounded = corrected ? nearestIntegers (estimate, correction, k)
+                                       : _mm256_sub_pd (_mm256_add_pd (estimate, k.rounding), k.rounding);
 
         // A clipped lane's mask is -1: taking it away counts one.
         const auto beyond = _mm256_or_pd (_mm256_cmp_pd (rounded, k.highest, _CMP_GT_OQ), _mm256_cmp_pd (rounded, k.lowest, _CMP_LT_OQ));
@@ -171,7 +177,7 @@ inline __m128i loadMask (const FrameKernel::Layout::Mask& mask) noexcept
     return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (mask.data()));
 }
 
-template <SampleType type, bool widen, bool scaled>
+template <SampleType type, bool widen, bool scaled, bool corrected>
 ORTHOLUME_FRAME_KERNEL_TARGET void convertGroups (const FrameKernel::Layout& layout, const unsigned char* input,
                                                   unsigned char* output, int numGroups, double* peaks,
                                                   std::uint64_t& clipped)
@@ -234,7 +240,7 @@ ORTHOLUME_FRAME_KERNEL_TARGET void convertGroups (const FrameKernel::Layout& lay
             for (int v = 1; v < vectorsPerGroup; ++v)
                 samples = _mm_or_si128 (samples, _mm_shuffle_epi8 (frames[v], gather[v]));
 
-            results = scaleFour<type> (samples, constants, largestScaled, clippedCounts);
+            results = scaleFour<type, corrected> (samples, constants, largestScaled, clippedCounts);
         }
 
         for (int v = 0; v < vectorsPerGroup; ++v)
@@ -299,25 +305,31 @@ ORTHOLUME_FRAME_KERNEL_TARGET void convertGroups (const FrameKernel::Layout& lay
     }
 }
 
-template <SampleType type>
-FrameKernel::Function functionOf (bool widen, bool scaled) noexcept
+template <SampleType type, bool widen>
+FrameKernel::Function functionOf (bool scaled, bool corrected) noexcept
 {
-    if (widen)
-        return scaled ? convertGroups<type, true, true> : convertGroups<type, true, false>;
+    if (! scaled)
+        return convertGroups<type, widen, false, false>;
 
-    return scaled ? convertGroups<type, false, true> : convertGroups<type, false, false>;
+    return corrected ? convertGroups<type, widen, true, true> : convertGroups<type, widen, true, false>;
 }
 
-FrameKernel::Function functionFor (SampleType type, bool widen, bool scaled) noexcept
+template <SampleType type>
+FrameKernel::Function functionOf (bool widen, bool scaled, bool corrected) noexcept
+{
+    return widen ? functionOf<type, true> (scaled, corrected) : functionOf<type, false> (scaled, corrected);
+}
+
+FrameKernel::Function functionFor (SampleType type, bool widen, bool scaled, bool corrected) noexcept
 {
     switch (type)
     {
-        case SampleType::u8: return functionOf<SampleType::u8> (widen, scaled);
-        case SampleType::s8: return functionOf<SampleType::s8> (widen, scaled);
-        case SampleType::s16: return functionOf<SampleType::s16> (widen, scaled);
-        case SampleType::s24: return functionOf<SampleType::s24> (widen, scaled);
-        case SampleType::s32: return functionOf<SampleType::s32> (widen, scaled);
-        case SampleType::f32: return functionOf<SampleType::f32> (widen, scaled);
+        case SampleType::u8: return functionOf<SampleType::u8> (widen, scaled, corrected);
+        case SampleType::s8: return functionOf<SampleType::s8> (widen, scaled, corrected);
+        case SampleType::s16: return functionOf<SampleType::s16> (widen, scaled, corrected);
+        case SampleType::s24: return functionOf<SampleType::s24> (widen, scaled, corrected);
+        case SampleType::s32: return functionOf<SampleType::s32> (widen, scaled, corrected);
+        case SampleType::f32: return functionOf<SampleType::f32> (widen, scaled, corrected);
         case SampleType::f64: return nullptr;
     }
 
@@ -341,7 +353,8 @@ std::optional<FrameKernel> FrameKernel::create (const std::vector<Channel>& chan
     FrameKernel result;
     result.frameBytes = firstOrderChannels * bytes;
     result.framesInVector = framesPerVector (coding.type);
-    result.function = functionFor (coding.type, widen, numScaled == 1);
+    const auto scaled = std::find_if (channels.begin(), channels.end(), [] (const Channel& c) { return ! c.copy; });
+    result.function = functionFor (coding.type, widen, numScaled == 1, scaled != channels.end() && scaled->corrected);
 
     auto& layout = result.layout;
     layout.permute.fill (zeroByte);

@@ -27,6 +27,7 @@ public:
         int source = 0; // input channel
         bool copy = true; // moved bit for bit; otherwise scaled by high + low
         double high = 1.0, low = 0.0; // the factor, from stored input units to significant output units
+        bool corrected = true; // false: x * high alone rounds as the exact product does
     };
 
     /** Nothing where the coding, the channels or the processor do not allow it. */

@@ -181,9 +181,13 @@ struct Scaling
     double smallestTrusted = 0.0, largestTrusted = 0.0;
     bool outsideIsUnsure = false;
 
+    /** Corrections formed for every product (double outputs), not only for those
+        near a rounding boundary. */
+    bool correctedAhead = false;
+
     /** How near a rounding boundary estimate + correction must lie for its error to
-        matter, in the units the boundary is found in; 0 for an exact factor, whose
-        correction has no error. */
+        matter, in the units the boundary is found in; 0 where it cannot (an exact
+        factor's correction has no error; for others see SampleKernel's constructor). */
     double doubt = 0.0;
 
     /** The factor exactly, from stored input units to significant output units. */
@@ -226,7 +230,7 @@ constexpr double leftOut = std::numeric_limits<double>::quiet_NaN();
     (Dekker's product, no fused multiply-add needed: an input of at most 26
     significant bits is one half already) plus x * low. */
 template <bool splitInput>
-inline void formProduct (double x, const Scaling& scaling, double& estimate, double& correction, bool& unsure) noexcept
+inline void formProduct (double x, const Scaling& scaling, double& estimate, double& correction, std::uint64_t& unsure) noexcept
 {
     const double product = x * scaling.high;
     double error;
@@ -243,11 +247,12 @@ inline void formProduct (double x, const Scaling& scaling, double& estimate, dou
         error = (x * scaling.highUpper - product) + x * scaling.highLower;
     }
 
+    // Bitwise, not short-circuit: no branches in the loop.
     const double magnitude = std::abs (product);
-    const bool trusted = magnitude >= scaling.smallestTrusted && magnitude <= scaling.largestTrusted;
+    const bool trusted = (magnitude >= scaling.smallestTrusted) & (magnitude <= scaling.largestTrusted);
     estimate = product;
     correction = trusted ? error + x * scaling.low : leftOut;
-    unsure |= ! trusted && scaling.outsideIsUnsure && std::abs (x) > 0.0 && std::abs (x) < HUGE_VAL;
+    unsure |= ! trusted & scaling.outsideIsUnsure & (std::abs (x) > 0.0) & (std::abs (x) < HUGE_VAL);
 }
 
 /** The integer nearest estimate + correction, ties to even. The estimate's own
@@ -255,13 +260,14 @@ inline void formProduct (double x, const Scaling& scaling, double& estimate, dou
     estimate lies within 1/2 of it, on a grid no finer than its own ulp), so
     only the correction's error can decide wrongly: that is flagged when the
     correction comes within doubt of either half. */
-inline double nearestInteger (double estimate, double correction, double doubt, bool& unsure) noexcept
+inline double nearestInteger (double estimate, double correction, double doubt, std::uint64_t& unsure) noexcept
 {
     const double nearest = (estimate + roundingConstant) - roundingConstant;
     const double fraction = estimate - nearest;
     const double toHalfAbove = 0.5 - fraction;
     const double toHalfBelow = -0.5 - fraction;
-    unsure |= std::abs (correction - toHalfAbove) < doubt || std::abs (correction - toHalfBelow) < doubt;
+    unsure |= (std::abs (correction - toHalfAbove) < doubt) | (std::abs (correction - toHalfBelow) < doubt);
+
     return nearest + (correction > toHalfAbove ? 1.0 : 0.0) - (correction < toHalfBelow ? 1.0 : 0.0);
 }
 
@@ -269,7 +275,7 @@ inline double nearestInteger (double estimate, double correction, double doubt, 
     estimate's binade, rounded there as an integer is (the product may cross into
     the next binade, where that grid rounds it as the float grid does), back by a
     power of two, exactly, with the estimate's sign (a product rounding to 0). */
-inline double nearestFloat (double estimate, double correction, double doubt, bool& unsure) noexcept
+inline double nearestFloat (double estimate, double correction, double doubt, std::uint64_t& unsure) noexcept
 {
     const double binade = std::max (binadeOf (estimate), smallestNormalFloat);
     const double unitsPerBinade = doubleOfBits (floatUnitsPerBinadeBits - bitsOf (binade));
@@ -286,13 +292,13 @@ inline double nearestFloat (double estimate, double correction, double doubt, bo
     (relative to half an ulp) of either is flagged. An irrational product never
     lies on a midpoint; an exact factor's correction is exact, its ties broken as
     the sum's rounding breaks them. */
-inline double nearestDouble (double estimate, double correction, double doubt, bool& unsure) noexcept
+inline double nearestDouble (double estimate, double correction, double doubt, std::uint64_t& unsure) noexcept
 {
     const double sum = estimate + correction;
     const double remainder = correction - (sum - estimate);
     const double halfUlp = binadeOf (sum) * 0x1p-53;
     const double size = std::abs (remainder);
-    unsure |= std::abs (size - halfUlp) < halfUlp * doubt || std::abs (size - 0.5 * halfUlp) < halfUlp * doubt;
+    unsure |= (std::abs (size - halfUlp) < halfUlp * doubt) | (std::abs (size - 0.5 * halfUlp) < halfUlp * doubt);
     return correction == correction ? sum : estimate;
 }
 
@@ -458,54 +464,90 @@ double roundedExactly (double x, const Scaling& scaling, Grid grid) noexcept
 }
 
 using DecodeFunction = double (*) (const unsigned char*, int, int, const Scaling&, double*, double*, bool&);
-using EncodeFunction = std::uint64_t (*) (const double*, const double*, int, unsigned char*, int, int, bool, double, bool&);
+using EncodeFunction = std::uint64_t (*) (const double*, const double*, int, unsigned char*, int, int, bool, const Scaling&, bool&);
 using CopyFunction = double (*) (const unsigned char*, int, unsigned char*, int, int);
 using LoadFunction = double (*) (const unsigned char*);
 
-/** Forms one column's products, estimates and corrections; returns the largest
-    magnitude of the estimates (NaN carries none). Sets `unsure` for a product the
-    column loops cannot round alone. */
+/** Forms one column's products as estimates x * high, and beside them the samples
+    themselves for integer and float outputs (which form a correction only for
+    the rare product near a rounding boundary), or the corrections for double
+    outputs (where most need one: formed in a loop of their own over contiguous
+    values, free to run in vector registers). Returns the largest magnitude of
+    the estimates (NaN carries none); sets `unsure` for a product the column
+    loops cannot round alone. */
 template <SampleType type, bool big>
 double decodeColumn (const unsigned char* source, int stride, int numFrames, const Scaling& scaling, double* estimates,
-                     double* corrections, bool& unsure)
+                     double* others, bool& unsure)
 {
-    // Inputs of more than 26 significant bits are split for the exact product.
-    constexpr bool splitInput = type == SampleType::s32 || type == SampleType::f64;
-
+    // The largest estimate is the largest sample's, rounding being monotonic.
     // Two running peaks, so that a comparison need not wait for the one before.
     double peakA = 0.0, peakB = 0.0;
-    bool outside = false;
     int i = 0;
 
     // Every frame but the block's last has a byte after it.
     for (; i + 2 < numFrames; i += 2)
     {
         const auto* const p = source + (std::size_t) i * (std::size_t) stride;
-        formProduct<splitInput> (loadValue<type, big, true> (p), scaling, estimates[i], corrections[i], outside);
-        formProduct<splitInput> (loadValue<type, big, true> (p + stride), scaling, estimates[i + 1], corrections[i + 1], outside);
-        peakA = std::max (peakA, std::abs (estimates[i]));
-        peakB = std::max (peakB, std::abs (estimates[i + 1]));
+        others[i] = loadValue<type, big, true> (p);
+        others[i + 1] = loadValue<type, big, true> (p + stride);
+        peakA = std::max (peakA, std::abs (others[i]));
+        peakB = std::max (peakB, std::abs (others[i + 1]));
     }
 
     for (; i < numFrames; ++i)
     {
-        formProduct<splitInput> (loadValue<type, big> (source + (std::size_t) i * (std::size_t) stride), scaling, estimates[i],
-                                 corrections[i], outside);
-        peakA = std::max (peakA, std::abs (estimates[i]));
+        others[i] = loadValue<type, big> (source + (std::size_t) i * (std::size_t) stride);
+        peakA = std::max (peakA, std::abs (others[i]));
     }
 
-    unsure = unsure || outside;
-    return std::max (peakA, peakB);
+    if (scaling.correctedAhead)
+    {
+        // Inputs of more than 26 significant bits are split for the exact product.
+        constexpr bool splitInput = type == SampleType::s32 || type == SampleType::f64;
+        std::uint64_t outside = 0; // as wide as a double: a flag vector lanes can accumulate
+
+        for (i = 0; i < numFrames; ++i)
+            formProduct<splitInput> (others[i], scaling, estimates[i], others[i], outside);
+
+        unsure = unsure || outside != 0;
+    }
+    else
+    {
+        for (i = 0; i < numFrames; ++i)
+            estimates[i] = others[i] * scaling.high;
+    }
+
+    return std::max (peakA, peakB) * std::abs (scaling.high);
 }
 
-/** Rounds one column's products into the output; returns how many were clipped.
-    Sets `unsure` for a product whose rounding its correction leaves in doubt. */
+/** The correction of a product found near a rounding boundary, from its sample
+    (NaN, left out, for a sample settled already). */
+inline double correctionOf (double x, const Scaling& scaling, std::uint64_t& unsure) noexcept
+{
+    double estimate, correction;
+    formProduct<true> (x, scaling, estimate, correction, unsure);
+    return correction;
+}
+
+/** Half an integer from an estimate under 2^32 the correction (under 1.5 of its
+    ulps, 2^-20) may decide; elsewhere the estimate's own rounding stands. Past
+    2^32 every integer output clips, however it rounds. */
+constexpr double nearHalf = 0.5 - 0x1p-19;
+
+/** Where the low 29 bits of a double estimate are 1 and 28 0s, it lies on a float
+    midpoint; within 4 of that, its correction (under 1.5 ulps) may decide. */
+constexpr std::uint64_t floatMidpointBits = 0x10000000, belowFloatBits = 0x1fffffff;
+constexpr std::uint64_t nearMidpointUlps = 4;
+
+/** Rounds one column's products into the output; returns how many were clipped
+    (integers) or are over full scale (floats, where counted). Sets `unsure` for a
+    product whose rounding its correction leaves in doubt. */
 template <SampleType type, bool big>
-std::uint64_t encodeColumn (const double* estimates, const double* corrections, int numFrames, unsigned char* target,
-                            int stride, int bits, bool countOverFullScale, double doubt, bool& unsure)
+std::uint64_t encodeColumn (const double* estimates, const double* others, int numFrames, unsigned char* target, int stride,
+                            int bits, bool countOverFullScale, const Scaling& scaling, bool& unsure)
 {
     std::uint64_t clipped = 0;
-    bool inDoubt = false;
+    std::uint64_t inDoubt = 0;
 
     if constexpr (type == SampleType::f32 || type == SampleType::f64)
     {
@@ -516,8 +558,16 @@ std::uint64_t encodeColumn (const double* estimates, const double* corrections, 
 
             if constexpr (type == SampleType::f32)
             {
-                // A correction left out leaves the estimate rounded as it stands, as (float) would.
-                const auto single = (float) nearestFloat (estimates[i], corrections[i], doubt, inDoubt);
+                // Near a float midpoint, or among the subnormal floats (under 2^-126,
+                // exponent fields 1 to 896): the correction decides.
+                const auto estimateBits = bitsOf (estimates[i]);
+                const bool nearMidpoint = (estimateBits & belowFloatBits) - (floatMidpointBits - nearMidpointUlps) <= 2 * nearMidpointUlps;
+                const bool underNormalFloats = (estimateBits & doubleExponentBits) - (1ull << 52) < (std::uint64_t) (1023 - 127) << 52;
+                auto single = (float) estimates[i];
+
+                if (nearMidpoint || underNormalFloats)
+                    single = (float) nearestFloat (estimates[i], correctionOf (others[i], scaling, inDoubt), scaling.doubt, inDoubt);
+
                 std::uint32_t word;
                 std::memcpy (&word, &single, sizeof (word));
                 storeBytes<4, big> (p, word);
@@ -525,7 +575,7 @@ std::uint64_t encodeColumn (const double* estimates, const double* corrections, 
             }
             else
             {
-                value = nearestDouble (estimates[i], corrections[i], doubt, inDoubt);
+                value = nearestDouble (estimates[i], others[i], scaling.doubt, inDoubt);
                 storeBytes<8, big> (p, bitsOf (value));
             }
 
@@ -541,7 +591,11 @@ std::uint64_t encodeColumn (const double* estimates, const double* corrections, 
 
         for (int i = 0; i < numFrames; ++i)
         {
-            const double rounded = nearestInteger (estimates[i], corrections[i], doubt, inDoubt);
+            double rounded = (estimates[i] + roundingConstant) - roundingConstant;
+
+            if (std::abs (estimates[i] - rounded) > nearHalf)
+                rounded = nearestInteger (estimates[i], correctionOf (others[i], scaling, inDoubt), scaling.doubt, inDoubt);
+
             clipped += (std::uint64_t) (! (rounded >= smallest && rounded <= largest));
 
             // Written so that a NaN falls through both to 0.
@@ -553,7 +607,7 @@ std::uint64_t encodeColumn (const double* estimates, const double* corrections, 
         }
     }
 
-    unsure = unsure || inDoubt;
+    unsure = unsure || inDoubt != 0;
     return clipped;
 }
 
@@ -677,8 +731,9 @@ double significantFullScale (const SampleCoding& coding) noexcept
 }
 
 /** A channel's scaling from its factor, in stored input units to significant
-    output units (formatScale: a power of two). */
-Scaling scalingFor (const ExactFactor& factor, double formatScale, Grid grid)
+    output units (formatScale: a power of two); `decisive` where estimate +
+    correction can never come within its error of a rounding boundary. */
+Scaling scalingFor (const ExactFactor& factor, double formatScale, Grid grid, bool decisive)
 {
     const auto root = weightRoot (factor.squared, factor.squaredOver);
 
@@ -699,20 +754,20 @@ Scaling scalingFor (const ExactFactor& factor, double formatScale, Grid grid)
     split (scaling.high, scaling.highUpper, scaling.highLower);
 
     // The estimate + correction is within 2^-102 of the product; the doubts are wider.
-    const bool exact = root->low == 0.0;
+    const bool certain = root->low == 0.0 || decisive;
 
     switch (grid)
     {
         case Grid::integers:
-            // Past 2^40 any integer output clips; the rounding matters below 2^34.
+            // Past 2^40 any integer output clips; the rounding matters below 2^32.
             scaling.largestTrusted = 0x1p40;
-            scaling.doubt = exact ? 0.0 : 0x1p-66;
+            scaling.doubt = certain ? 0.0 : 0x1p-66;
             break;
         case Grid::floats:
             // Products rounding to 0 or infinity either way; at most 2^25 units of the grid.
             scaling.smallestTrusted = 0x1p-200;
             scaling.largestTrusted = 0x1p200;
-            scaling.doubt = exact ? 0.0 : 0x1p-76;
+            scaling.doubt = certain ? 0.0 : 0x1p-76;
             break;
         case Grid::doubles:
             // Dekker's product is exact above 2^-969; subnormal and overflowing
@@ -720,7 +775,8 @@ Scaling scalingFor (const ExactFactor& factor, double formatScale, Grid grid)
             scaling.smallestTrusted = 0x1p-960;
             scaling.largestTrusted = 0x1p1000;
             scaling.outsideIsUnsure = true;
-            scaling.doubt = exact ? 0.0 : 0x1p-47;
+            scaling.correctedAhead = true;
+            scaling.doubt = certain ? 0.0 : 0x1p-47;
             break;
     }
 
@@ -820,6 +876,20 @@ SampleKernel::SampleKernel (ChannelMap map, SampleCoding input, SampleCoding out
     // Powers of two only: exact.
     const double formatScale = significantFullScale (output) / storedFullScale (input);
 
+    // Where estimate + correction can never come within its error of a rounding
+    // boundary, no doubt need be checked: with no gain, from an input of at most 32
+    // significant bits (integers, floats) to an output whose boundaries have at most
+    // 34 (integers' halves, floats' midpoints). A product v = x sqrt(n/d) 2^k and a
+    // boundary m, X 2^a and M 2^b with X < 2^32 and M < 2^34, have d (v^2 - m^2) =
+    // n X^2 2^(2a + 2k) - d M^2 2^2b, a multiple of the smaller power of two and not 0
+    // (the root is irrational), which keeps v over 1 / (2 max (n, d) max (X, M)^2),
+    // 2^-75, of itself from m; estimate + correction is within 2^-102 of it.
+    const bool narrowSamples = input.type != SampleType::f64 && output.type != SampleType::f64;
+    auto isPowerOfTwo = [] (double value) {
+        int exponent = 0;
+        return std::abs (std::frexp (value, &exponent)) == 0.5;
+    };
+
     for (int c = 0; c < map.numChannels(); ++c)
     {
         const auto source = map.source[(size_t) c];
@@ -832,7 +902,9 @@ SampleKernel::SampleKernel (ChannelMap map, SampleCoding input, SampleCoding out
         channel.targetOffset = c * output.bytes();
         channel.copy = map.factor[(size_t) c].isOne() && input.sameLayout (output) && ! output.countOverFullScale;
         channel.grid = gridOf (output.type);
-        channel.scaling = scalingFor (map.factor[(size_t) c], formatScale, channel.grid);
+        channel.scaling = scalingFor (map.factor[(size_t) c], formatScale, channel.grid,
+                                      narrowSamples && isPowerOfTwo (map.factor[(size_t) c].scale));
+
         channel.bits = output.bits;
         channel.countOverFullScale = output.countOverFullScale;
         channel.decode = in.decode;
@@ -843,33 +915,32 @@ SampleKernel::SampleKernel (ChannelMap map, SampleCoding input, SampleCoding out
         channels.push_back (channel);
     }
 
-    // The whole-frame loop has no exact path, so it takes only products that never
-    // need one: an exact factor, or W's sqrt(2) or sqrt(1/2) with no gain, on
-    // integer or float samples laid out alike in and out. None of those comes near
-    // a rounding boundary. For an integer sample s, 4 (s sqrt2)^2 - (2k + 1)^2 =
-    // 8 s^2 - (2k + 1)^2 is an odd integer, so s sqrt2 lies over 1 / (8 |s sqrt2| + 4),
-    // 2^-35 at 32 bits, from any k + 1/2, where the correction is off by under
-    // 2^-102 * 2^32 (and s / sqrt2 likewise, with 2 s^2). For a float sample X 2^a
-    // and a float midpoint M 2^b (X of 24 bits, M of 25), 2 X^2 2^2a and M^2 2^2b
-    // differ by a multiple of the smaller power of two (their powers of two differ
-    // in parity, so never by 0), which keeps the product 2^-52 of itself away from
-    // it, and its correction is off by under 2^-102 of it.
-    bool roundsSurely = true;
+    // The whole-frame loop has no exact path, so it takes only products that need
+    // none (above, or exact factors); and where even x * high alone rounds as the
+    // product does, it forms no correction: W's sqrt(2) or sqrt(1/2) with no gain, on
+    // floats or on integers of at most 24 significant bits. x * high rounded is within
+    // 2^-52.3 of the product (high is 2^-53.7 of it off); by the argument above with
+    // n d = 2, a float product lies over 2^-51 of itself from a float midpoint, and for
+    // an integer s, 4 v^2 - (2k + 1)^2 (8 s^2 or 2 s^2 less an odd square) is odd, so v
+    // lies over 1 / (8 |v| + 4) > 2^-26.5 from any k + 1/2, where x * high is off by
+    // under 2^-29.
+    const bool plainProductRounds = input.isInteger() ? input.bits <= 24 : input.type == SampleType::f32;
+    bool needsNoExactPath = true;
 
-    for (size_t c = 0; c < channels.size(); ++c)
-    {
-        const auto& factor = map.factor[c];
-        const bool rootOfTwo = factor.squared * factor.squaredOver == 2 && factor.scale == 1.0;
-        roundsSurely = roundsSurely
-                       && (channels[c].copy || channels[c].scaling.doubt == 0.0 || (rootOfTwo && input.type != SampleType::f64));
-    }
+    for (const auto& channel : channels)
+        needsNoExactPath = needsNoExactPath && (channel.copy || channel.scaling.doubt == 0.0);
 
-    if (path == Path::fastest && input.sameLayout (output) && ! output.countOverFullScale && roundsSurely)
+    if (path == Path::fastest && input.sameLayout (output) && ! output.countOverFullScale && needsNoExactPath)
     {
         std::vector<FrameKernel::Channel> frameChannels;
 
         for (size_t c = 0; c < channels.size(); ++c)
-            frameChannels.push_back ({ map.source[c], channels[c].copy, channels[c].scaling.high, channels[c].scaling.low });
+        {
+            const auto& factor = map.factor[c];
+            const bool rootOfTwo = factor.squared * factor.squaredOver == 2 && factor.scale == 1.0;
+            frameChannels.push_back ({ map.source[c], channels[c].copy, channels[c].scaling.high, channels[c].scaling.low,
+                                       ! (rootOfTwo && plainProductRounds) });
+        }
 
         if (auto whole = FrameKernel::create (frameChannels, input))
             frameKernel = std::make_unique<const FrameKernel> (*whole);
@@ -894,7 +965,8 @@ void SampleKernel::convert (const unsigned char* input, unsigned char* output, i
             stats.peaks[c] = std::max (stats.peaks[c], peaks[c] * channels[c].peakScale);
     }
 
-    double estimates[chunkFrames], corrections[chunkFrames];
+    // Each product's estimate, and its sample or its correction (see decodeColumn).
+    double estimates[chunkFrames], others[chunkFrames];
 
     for (int start = whole; start < numFrames; start += chunkFrames)
     {
@@ -916,23 +988,24 @@ void SampleKernel::convert (const unsigned char* input, unsigned char* output, i
             else
             {
                 bool unsure = false;
-                peak = channel.decode (source, inputFrame, frames, channel.scaling, estimates, corrections, unsure);
-                auto clipped = channel.encode (estimates, corrections, frames, target, outputFrame, channel.bits,
-                                               channel.countOverFullScale, channel.scaling.doubt, unsure);
+                peak = channel.decode (source, inputFrame, frames, channel.scaling, estimates, others, unsure);
+                auto clipped = channel.encode (estimates, others, frames, target, outputFrame, channel.bits,
+                                               channel.countOverFullScale, channel.scaling, unsure);
 
                 // Rare: a product the double-double cannot round alone (near a rounding
-                // boundary, or beyond its range). The chunk's column again, settled exactly.
+                // boundary, or beyond its range). The chunk's column again, settled exactly;
+                // with nothing left out, each is stored as it stands.
                 if (unsure)
                 {
                     for (int i = 0; i < frames; ++i)
                     {
                         const auto x = channel.load (source + (std::size_t) i * (std::size_t) inputFrame);
                         estimates[i] = roundedExactly (x, channel.scaling, channel.grid);
-                        corrections[i] = leftOut;
+                        others[i] = leftOut;
                     }
 
-                    clipped = channel.encode (estimates, corrections, frames, target, outputFrame, channel.bits,
-                                              channel.countOverFullScale, 0.0, unsure);
+                    clipped = channel.encode (estimates, others, frames, target, outputFrame, channel.bits,
+                                              channel.countOverFullScale, channel.scaling, unsure);
                 }
 
                 stats.clippedSamples += clipped;
