@@ -32,17 +32,19 @@ tools/build.sh default ortholume-convert > /dev/null
 convert=$PWD/build/source/converter/ortholume-convert
 
 # Pink noise as a plane wave from azimuth 30, elevation 45 degrees, encoded as FuMa.
+# Plain WAV headers (wavpcm): the extensible one sox writes for four channels
+# declares a quad loudspeaker layout, which ortholume-convert refuses.
 make_input() { # name, seconds, sox output options
     local name=$1 seconds=$2
     shift 2
     [ -f "$work/$name" ] || sox -n -r 48000 "$@" "$work/$name" synth "$seconds" pinknoise gain -10 \
         remix 1v0.7071 1v0.6124 1v0.3536 1v0.7071
 }
-make_input fuma24.wav 600 -b 24
-make_input fuma16.wav 600 -b 16
-make_input fuma-float.wav 600 -b 32 -e floating-point
+make_input fuma24.wav 600 -t wavpcm -b 24
+make_input fuma16.wav 600 -t wavpcm -b 16
+make_input fuma-float.wav 600 -t wavpcm -b 32 -e floating-point
 make_input fuma24.flac 600 -b 24
-make_input fuma24-hour.wav 3600 -b 24
+make_input fuma24-hour.wav 3600 -t wavpcm -b 24
 
 # The same mapping for every tool: AmbiX W Y Z X from FuMa W X Y Z, W times sqrt(2).
 # sox and ffmpeg without dither, as ortholume-convert rounds.

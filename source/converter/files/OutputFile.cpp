@@ -82,6 +82,11 @@ void OutputFile::write (const unsigned char* block, int numFrames)
 
 void OutputFile::close()
 {
+    // A coded format's encoder starts, and writes the stream's header, at the
+    // first frame: a file of no frames would otherwise be left empty.
+    if (framesWritten == 0 && ! raw)
+        sf_command (file.get(), SFC_UPDATE_HEADER_NOW, nullptr, 0);
+
     // Closing rewrites the header, which is a write that can fail like any other.
     const auto result = file.close();
 

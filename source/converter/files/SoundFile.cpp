@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace ortholume::converter
 {
@@ -20,6 +21,9 @@ namespace
 /** libsndfile keeps the reason of a failed open in one variable for the whole
     process; whoever opens holds this until that reason is read. */
 std::mutex openingMutex;
+
+/** How many frames at a time a stream of unknown length is counted in. */
+constexpr sf_count_t unknownLengthCountingFrames = 4096;
 } // namespace
 
 std::string describeRecoveredLength (const RecoveredLength& length)
@@ -185,6 +189,24 @@ SoundFile SoundFile::open (const std::string& path, bool throwOnFailure)
 
     if (file.handle == nullptr)
         return fail (reason);
+
+    // A FLAC or Ogg stream may leave its length out of its header (one written
+    // to a pipe, or one of no frames), which libsndfile gives as SF_COUNT_MAX:
+    // counted once by decoding, every reader sees the frames that are there.
+    if (file.info.frames == SF_COUNT_MAX)
+    {
+        std::vector<int> block ((size_t) unknownLengthCountingFrames * (size_t) std::max (1, file.info.channels));
+        sf_count_t frames = 0;
+
+        for (sf_count_t got; (got = sf_readf_int (file.handle.get(), block.data(), unknownLengthCountingFrames)) > 0;)
+            frames += got;
+
+        // A stream of no frames has nothing to read again (and cannot seek).
+        if (frames > 0 && sf_seek (file.handle.get(), 0, SEEK_SET) != 0)
+            return fail ("its header does not say how long it is, and it cannot be read again from the start");
+
+        file.info.frames = frames;
+    }
 
     return file;
 }

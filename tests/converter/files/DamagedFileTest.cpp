@@ -263,3 +263,29 @@ TEST (DamagedInput, CutOffRecordingsGiveTheWholeFramesTheyHold)
             << inspected.output;
     }
 }
+
+TEST (DamagedInput, FlacWithoutItsLengthIsCountedAndNoFramesGiveAValidFlac)
+{
+    // A FLAC written to a pipe leaves its length out, and so does a FLAC of no
+    // frames: both read as the frames they hold.
+    TemporaryFolder folder;
+    writeSoundFile (folder.path ("empty.wav"), {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    auto empty = runConverter ({ "--to", "ambix", "-o", folder.path ("empty.flac"), folder.path ("empty.wav") });
+    ASSERT_EQ (empty.exitCode, 0) << empty.errors;
+    empty = runConverter ({ "--to", "fuma", "-o", folder.path ("back.wav"), folder.path ("empty.flac") });
+    ASSERT_EQ (empty.exitCode, 0) << empty.errors;
+    EXPECT_EQ (readInterleaved (folder.path ("back.wav")).info.frames, 0);
+
+    const std::vector<Frame> frames (1000, Frame { 0.125f, -0.25f, 0.375f, -0.5f });
+    writeSoundFile (folder.path ("source.flac"), frames, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    auto bytes = readBytes (folder.path ("source.flac"));
+    // STREAMINFO's 36-bit sample count: the low half of byte 21 and bytes 22 to 25.
+    ASSERT_GT (bytes.size(), 26u);
+    bytes[21] &= 0xf0;
+    std::fill (bytes.begin() + 22, bytes.begin() + 26, 0);
+    writeBytes (folder.path ("streamed.flac"), bytes);
+
+    const auto streamed = runConverter ({ "--to", "ambix", "-o", folder.path ("out.wav"), folder.path ("streamed.flac") });
+    ASSERT_EQ (streamed.exitCode, 0) << streamed.errors;
+    EXPECT_EQ (readInterleaved (folder.path ("out.wav")).info.frames, 1000);
+}
