@@ -342,8 +342,8 @@ std::string helpText()
 Converts ambisonic files of order 1, 2 or 3 (4, 9 or 16 channels) between FuMa
 (W X Y Z R S T U V K L M N O P Q; W at -3 dB) and AmbiX (ACN order, SN3D), and
 tells which convention a file is in. Channels that only move are copied bit for
-bit; scaled ones (W, S to V, L to Q; every channel with --gain) are computed in
-double precision and rounded once.
+bit; scaled ones (W, S to V, L to Q; every channel with --gain) are the exact
+product rounded once, correctly, into the output format.
 
 Options:
   -t, --to ambix|fuma   the output convention; the input is taken to be the other.
@@ -386,10 +386,15 @@ Short options bundle and take values attached (-qj2, -oout.wav), long ones after
 = (--jobs=2). An option with a value may be given once; flags may repeat.
 
 FuMa written to a .amb name is marked as ambisonic B-format; everything else is
-written as a plain file without a speaker layout. The string tags (title,
-artist, comment, date...) and the broadcast-wave bext chunk (timecode) are
-copied into outputs that can hold them; what one cannot is named on stderr. WAV output too large
-for WAV (over 4 GiB) is written as RF64. An input is never overwritten, and an
+written as a plain file without a speaker layout. Metadata goes where the
+output can hold it: between WAV, .amb and RF64 every tag, bext, iXML, cue point
+and label, smpl and inst, byte for byte; FLAC and Ogg comments of any name into
+FLAC; AIFF's and CAF's own chunks into their format; elsewhere the string tags
+(title, artist, comment, date...). What an output cannot hold, and chunks of
+unknown meaning, are named on stderr. A WAV, RF64 or .amb whose header gives
+its audio a size of 0, none, or more than the file holds (a recording cut off)
+is read up to its last whole frame, with a warning. WAV output too large for
+WAV (over 4 GiB) is written as RF64. An input is never overwritten, and an
 output appears only when its conversion succeeded. Every header is read before
 any audio: mistakes they reveal (no --to for an unmarked file, AmbiX to a .amb
 name, an unknown extension) stop the run with nothing converted. A conversion
