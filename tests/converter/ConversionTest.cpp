@@ -805,6 +805,113 @@ TEST (Inspection, ReportsFormatLengthChannelsMarkAndSpeakers)
     }
 }
 
+TEST (Inspection, JsonGivesEveryFieldAndAnErrorForWhatCannotBeRead)
+{
+    TemporaryFolder folder;
+    const auto fuma = folder.path ("fuma.amb");
+    writeSoundFile (fuma, planeWaves (Encoding::fuma, 0.5, 1000), SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 48000, true);
+    const auto ambix = folder.path ("ambix.wav");
+    writeInterleaved (ambix, 16, planeWavesUpTo (3, Encoding::ambix, 1000), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
+    // A quote, a backslash, a control character, a letter in UTF-8, and a byte that is not UTF-8 (read as Latin-1).
+    const auto unreadable = folder.path ("a\"b\\c\001d\303\251e\377.wav");
+    writeBytes (unreadable, std::vector<std::uint8_t> (4096, 0x5A));
+
+    const auto result = runConverter ({ "--inspect", "--json", fuma, ambix, unreadable });
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_NE (result.errors.find (unreadable + ": cannot be read"), std::string::npos) << result.errors;
+
+    const auto files = parseJson (result.output);
+    ASSERT_EQ (files.kind, JsonValue::Kind::array) << result.output;
+    ASSERT_EQ (files.items.size(), 3u) << result.output;
+
+    const std::vector<std::string> fields { "path", "container", "sample_format", "sample_rate", "frames", "seconds", "header_frames",
+                                            "channels", "order", "mixed_order_layout", "b_format", "speakers", "speaker_mask",
+                                            "loudspeaker_layout", "loudspeakers", "convention", "verdict", "reason", "energy_ratio",
+                                            "higher_order_energy_ratios", "frames_analysed", "seconds_analysed" };
+
+    const auto expectString = [] (const JsonValue& value, const std::string& expected) {
+        EXPECT_EQ (value.kind, JsonValue::Kind::string);
+        EXPECT_EQ (value.string, expected);
+    };
+
+    const auto expectNumber = [] (const JsonValue& value, double expected, double tolerance = 0.0) {
+        EXPECT_EQ (value.kind, JsonValue::Kind::number);
+        EXPECT_NEAR (value.number, expected, tolerance);
+    };
+
+    const auto expectBoolean = [] (const JsonValue& value, bool expected) {
+        EXPECT_EQ (value.kind, JsonValue::Kind::boolean);
+        EXPECT_EQ (value.boolean, expected);
+    };
+
+    {
+        SCOPED_TRACE (result.output);
+        const auto& file = files.items[0];
+        EXPECT_EQ (file.names(), fields);
+        expectString (file["path"], fuma);
+        expectString (file["container"], "B-format WAV (.amb)");
+        expectString (file["sample_format"], "24-bit integer");
+        expectNumber (file["sample_rate"], 48000);
+        expectNumber (file["frames"], 6000);
+        expectNumber (file["seconds"], 0.125);
+        EXPECT_TRUE (file["header_frames"].isNull());
+        expectNumber (file["channels"], 4);
+        expectNumber (file["order"], 1);
+        EXPECT_TRUE (file["mixed_order_layout"].isNull());
+        expectBoolean (file["b_format"], true);
+        expectString (file["speakers"], "none (extensible format chunk, mask 0)");
+        expectNumber (file["speaker_mask"], 0);
+        expectBoolean (file["loudspeaker_layout"], false);
+        EXPECT_TRUE (file["loudspeakers"].isNull());
+        expectString (file["convention"], "fuma");
+        expectString (file["verdict"], "FuMa");
+        EXPECT_TRUE (file["reason"].isNull());
+        expectNumber (file["energy_ratio"], 2.0, 0.005);
+        EXPECT_EQ (file["higher_order_energy_ratios"].kind, JsonValue::Kind::array);
+        EXPECT_TRUE (file["higher_order_energy_ratios"].items.empty());
+        expectNumber (file["frames_analysed"], 6000);
+        expectNumber (file["seconds_analysed"], 0.125);
+    }
+
+    {
+        SCOPED_TRACE (result.output);
+        const auto& file = files.items[1];
+        EXPECT_EQ (file.names(), fields);
+        expectString (file["path"], ambix);
+        expectString (file["container"], "WAV");
+        expectString (file["sample_format"], "32-bit float");
+        expectNumber (file["sample_rate"], 48000);
+        expectNumber (file["frames"], 6000);
+        expectNumber (file["seconds"], 0.125);
+        EXPECT_TRUE (file["header_frames"].isNull());
+        expectNumber (file["channels"], 16);
+        expectNumber (file["order"], 3);
+        EXPECT_TRUE (file["mixed_order_layout"].isNull());
+        expectBoolean (file["b_format"], false);
+        expectString (file["speakers"], "none (plain format chunk, no speaker mask)");
+        EXPECT_TRUE (file["speaker_mask"].isNull());
+        expectBoolean (file["loudspeaker_layout"], false);
+        EXPECT_TRUE (file["loudspeakers"].isNull());
+        expectString (file["convention"], "ambix");
+        expectString (file["verdict"], "AmbiX (SN3D)");
+        EXPECT_TRUE (file["reason"].isNull());
+        expectNumber (file["energy_ratio"], 1.0, 0.005);
+        ASSERT_EQ (file["higher_order_energy_ratios"].items.size(), 2u);
+        expectNumber (file["higher_order_energy_ratios"].items[0], 1.0, 0.005);
+        expectNumber (file["higher_order_energy_ratios"].items[1], 1.0, 0.005);
+        expectNumber (file["frames_analysed"], 6000);
+        expectNumber (file["seconds_analysed"], 0.125);
+    }
+
+    const auto& failed = files.items[2];
+    EXPECT_EQ (failed.names(), (std::vector<std::string> { "path", "error" })) << result.output;
+    expectString (failed["path"], folder.path ("a\"b\\c\001d\303\251e\303\277.wav"));
+    EXPECT_EQ (failed["error"].string.rfind ("cannot be read", 0), 0u) << result.output;
+    // Escaped as JSON must: the control character and the stray byte as \u00XX, the UTF-8 letter as it is.
+    EXPECT_NE (result.output.find ("a\\\"b\\\\c\\u0001d\303\251e\\u00FF.wav\""), std::string::npos) << result.output;
+}
+
 TEST (Inspection, FileConvertedOnceLooksAmbixAndConvertingItAgainIsWarnedAbout)
 {
     TemporaryFolder folder;

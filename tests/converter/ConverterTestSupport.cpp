@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -576,6 +577,298 @@ bool fileContains (const std::string& path, const std::string& bytes)
 {
     const auto contents = readBytes (path);
     return std::string (contents.begin(), contents.end()).find (bytes) != std::string::npos;
+}
+
+namespace
+{
+class JsonParser final
+{
+public:
+    explicit JsonParser (const std::string& source)
+        : text (source)
+    {}
+
+    JsonValue parseDocument()
+    {
+        auto value = parseValue();
+        skipSpace();
+
+        if (at != text.size())
+            fail ("text after the value");
+
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail (const std::string& what) const
+    {
+        throw std::runtime_error ("JSON: " + what + " at byte " + std::to_string (at));
+    }
+
+    void skipSpace()
+    {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+            ++at;
+    }
+
+    bool consume (const std::string& word)
+    {
+        if (text.compare (at, word.size(), word) != 0)
+            return false;
+
+        at += word.size();
+        return true;
+    }
+
+    void expect (char c)
+    {
+        skipSpace();
+
+        if (at >= text.size() || text[at] != c)
+            fail (std::string ("expected '") + c + "'");
+
+        ++at;
+    }
+
+    JsonValue parseValue()
+    {
+        skipSpace();
+        JsonValue value;
+
+        if (at >= text.size())
+            fail ("missing value");
+
+        if (consume ("null"))
+            return value;
+
+        for (const bool truth : { true, false })
+        {
+            if (consume (truth ? "true" : "false"))
+            {
+                value.kind = JsonValue::Kind::boolean;
+                value.boolean = truth;
+                return value;
+            }
+        }
+
+        if (text[at] == '"')
+        {
+            value.kind = JsonValue::Kind::string;
+            value.string = parseString();
+            return value;
+        }
+
+        if (text[at] == '[')
+        {
+            value.kind = JsonValue::Kind::array;
+            ++at;
+            skipSpace();
+
+            if (at < text.size() && text[at] == ']')
+                return ++at, value;
+
+            do
+                value.items.push_back (parseValue());
+            while (skipSpace(), at < text.size() && text[at] == ',' && ++at);
+
+            expect (']');
+            return value;
+        }
+
+        if (text[at] == '{')
+        {
+            value.kind = JsonValue::Kind::object;
+            ++at;
+            skipSpace();
+
+            if (at < text.size() && text[at] == '}')
+                return ++at, value;
+
+            do
+            {
+                skipSpace();
+
+                if (at >= text.size() || text[at] != '"')
+                    fail ("expected a name");
+
+                auto name = parseString();
+                expect (':');
+                value.members.emplace_back (std::move (name), parseValue());
+            } while (skipSpace(), at < text.size() && text[at] == ',' && ++at);
+
+            expect ('}');
+            return value;
+        }
+
+        return parseNumber();
+    }
+
+    JsonValue parseNumber()
+    {
+        // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
+        const auto start = at;
+        const auto digits = [&] {
+            const auto first = at;
+
+            while (at < text.size() && std::isdigit ((unsigned char) text[at]))
+                ++at;
+
+            return at - first;
+        };
+
+        consume ("-");
+        const auto leadingZero = at < text.size() && text[at] == '0';
+        const auto integerDigits = digits();
+
+        if (integerDigits == 0 || (leadingZero && integerDigits > 1))
+            fail ("malformed number");
+
+        if (consume (".") && digits() == 0)
+            fail ("malformed fraction");
+
+        if (at < text.size() && (text[at] == 'e' || text[at] == 'E'))
+        {
+            ++at;
+
+            if (! consume ("+"))
+                consume ("-");
+
+            if (digits() == 0)
+                fail ("malformed exponent");
+        }
+
+        JsonValue value;
+        value.kind = JsonValue::Kind::number;
+        value.number = std::strtod (text.substr (start, at - start).c_str(), nullptr);
+        return value;
+    }
+
+    unsigned parseHex()
+    {
+        if (at + 4 > text.size())
+            fail ("short \\u escape");
+
+        unsigned code = 0;
+
+        for (int i = 0; i < 4; ++i, ++at)
+        {
+            const auto c = (char) std::tolower ((unsigned char) text[at]);
+
+            if (! std::isxdigit ((unsigned char) c))
+                fail ("malformed \\u escape");
+
+            code = code * 16 + (unsigned) (c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+
+        return code;
+    }
+
+    static void appendUtf8 (std::string& out, unsigned code)
+    {
+        if (code < 0x80)
+            out += (char) code;
+        else if (code < 0x800)
+            out += { (char) (0xC0 | (code >> 6)), (char) (0x80 | (code & 0x3F)) };
+        else if (code < 0x10000)
+            out += { (char) (0xE0 | (code >> 12)), (char) (0x80 | ((code >> 6) & 0x3F)), (char) (0x80 | (code & 0x3F)) };
+        else
+            out += { (char) (0xF0 | (code >> 18)), (char) (0x80 | ((code >> 12) & 0x3F)), (char) (0x80 | ((code >> 6) & 0x3F)),
+                     (char) (0x80 | (code & 0x3F)) };
+    }
+
+    std::string parseString()
+    {
+        ++at; // the opening quote
+        std::string out;
+
+        for (;;)
+        {
+            if (at >= text.size())
+                fail ("unterminated string");
+
+            const auto c = (unsigned char) text[at++];
+
+            if (c == '"')
+                return out;
+
+            if (c < 0x20)
+                fail ("unescaped control character");
+
+            if (c != '\\')
+            {
+                out += (char) c;
+                continue;
+            }
+
+            if (at >= text.size())
+                fail ("unterminated escape");
+
+            switch (text[at++])
+            {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u':
+                {
+                    auto code = parseHex();
+
+                    if (code >= 0xD800 && code < 0xDC00)
+                    {
+                        if (! consume ("\\u"))
+                            fail ("lone surrogate");
+
+                        const auto low = parseHex();
+
+                        if (low < 0xDC00 || low >= 0xE000)
+                            fail ("lone surrogate");
+
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    else if (code >= 0xDC00 && code < 0xE000)
+                    {
+                        fail ("lone surrogate");
+                    }
+
+                    appendUtf8 (out, code);
+                    break;
+                }
+                default: fail ("unknown escape");
+            }
+        }
+    }
+
+    const std::string& text;
+    size_t at = 0;
+};
+} // namespace
+
+const JsonValue& JsonValue::operator[] (const std::string& name) const
+{
+    for (const auto& [memberName, member] : members)
+        if (memberName == name)
+            return member;
+
+    throw std::runtime_error ("JSON: no member " + name);
+}
+
+std::vector<std::string> JsonValue::names() const
+{
+    std::vector<std::string> result;
+
+    for (const auto& member : members)
+        result.push_back (member.first);
+
+    return result;
+}
+
+JsonValue parseJson (const std::string& text)
+{
+    return JsonParser (text).parseDocument();
 }
 
 std::string converterPath() { return ORTHOLUME_CONVERTER_PATH; }

@@ -153,6 +153,37 @@ int startConverter (const std::vector<std::string>& arguments, const std::string
                     const std::string& outputPath = {});
 int waitForExit (int processId);
 
+/** A JSON value as the converter prints it, parsed strictly: anything but one
+    well-formed value (RFC 8259) throws std::runtime_error. */
+struct JsonValue
+{
+    enum class Kind
+    {
+        null,
+        boolean,
+        number,
+        string,
+        array,
+        object
+    };
+
+    Kind kind = Kind::null;
+    bool boolean = false;
+    double number = 0.0;
+    std::string string; // UTF-8
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members; // in their order
+
+    bool isNull() const noexcept { return kind == Kind::null; }
+
+    /** The member of that name; throws when there is none. */
+    const JsonValue& operator[] (const std::string& name) const;
+
+    std::vector<std::string> names() const;
+};
+
+JsonValue parseJson (const std::string& text);
+
 std::string converterPath();
 std::string examplePath();
 } // namespace ortholume::testing

@@ -326,6 +326,7 @@ TEST (CommandLineUse, MistakesExitWithStatusTwo)
         { { "--to", "ambix", "--format", "mp3", "-d", folder.getPath(), in }, "--format takes wav, amb, w64, rf64, caf, aiff or flac" },
         { { "--to", "ambix", "--format", "amb", "-d", folder.getPath(), in }, "cannot be written as AmbiX to a .amb name" },
         { { "--inspect", "-o", out, in }, "--inspect only reads" },
+        { { "--json", "--to", "ambix", "-o", out, in }, "--json is for --inspect" },
         { { "-o", out, second }, "is not marked as B-format, so its convention is unknown: give --to" },
         { { "--to", "ambix", "-o", folder.path ("out.flac"), second },
           "cannot be written as FLAC: FLAC holds at most 8 channels, and the input has 9 (second order)" },

@@ -95,6 +95,7 @@ enum class OptionId
     overwrite,
     ignoreSpeakerLayout,
     inspect,
+    json,
     jobs,
     quiet,
     help,
@@ -124,6 +125,7 @@ constexpr OptionSpec optionSpecs[] = {
     { "--overwrite", 0, false, OptionId::overwrite, nullptr },
     { "--ignore-speaker-layout", 0, false, OptionId::ignoreSpeakerLayout, nullptr },
     { "--inspect", 'i', false, OptionId::inspect, nullptr },
+    { "--json", 0, false, OptionId::json, nullptr },
     { "--jobs", 'j', true, OptionId::jobs, "--jobs" },
     { "--quiet", 'q', false, OptionId::quiet, nullptr },
     { "--help", 'h', false, OptionId::help, nullptr },
@@ -162,6 +164,7 @@ void apply (Options& options, OptionId id, const std::string& value)
         case OptionId::overwrite: options.overwrite = true; break;
         case OptionId::ignoreSpeakerLayout: options.ignoreSpeakerLayout = true; break;
         case OptionId::inspect: options.inspect = true; break;
+        case OptionId::json: options.json = true; break;
         case OptionId::jobs: options.jobs = parseJobs (value); break;
         case OptionId::quiet: options.quiet = true; break;
         case OptionId::help: options.showHelp = true; break;
@@ -288,6 +291,9 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
     if (options.outputFile == "-")
         throw UsageError ("-o -: cannot write to standard output; name an output file");
 
+    if (options.json && ! options.inspect)
+        throw UsageError ("--json is for --inspect: give both");
+
     if (options.inspect)
     {
         if (! options.outputFile.empty() || ! options.outputDirectory.empty() || options.target.has_value()
@@ -337,7 +343,7 @@ std::string helpText()
 {
     return R"(Usage: ortholume-convert --to ambix|fuma [OPTION...] -o OUTPUT INPUT
   or:  ortholume-convert --to ambix|fuma [OPTION...] --output-dir DIR INPUT...
-  or:  ortholume-convert --inspect INPUT...
+  or:  ortholume-convert --inspect [--json] INPUT...
 
 Converts ambisonic files of order 1, 2 or 3 (4, 9 or 16 channels) between FuMa
 (W X Y Z R S T U V K L M N O P Q; W at -3 dB) and AmbiX (ACN order, SN3D), and
@@ -376,6 +382,18 @@ Options:
                         channels, B-format mark and speaker layout, and the
                         convention its signal shows (first-order energy over W's:
                         2 in FuMa, 1 in AmbiX/SN3D, 3 in N3D)
+      --json            with --inspect: print one JSON array, an object per
+                        file with the fields path, container, sample_format,
+                        sample_rate, frames, seconds, header_frames (when cut
+                        off), channels, order, mixed_order_layout, b_format,
+                        speakers, speaker_mask, loudspeaker_layout,
+                        loudspeakers, convention (fuma, ambix, n3d or null),
+                        verdict, reason, energy_ratio (order 1 over W),
+                        higher_order_energy_ratios (orders 2 and 3),
+                        frames_analysed and seconds_analysed; null where
+                        undetermined. A file that cannot be read gives path and
+                        error only. Names that are not UTF-8 have their other
+                        bytes escaped as \u00XX (read as Latin-1)
   -j, --jobs N          files converted at once (default: one per core; fewer,
                         with a note, when their buffers would not fit in memory)
   -q, --quiet           no progress bar and no summary; errors and warnings only

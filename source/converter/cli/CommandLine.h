@@ -29,6 +29,7 @@ struct Options
     bool overwrite = false;
     bool ignoreSpeakerLayout = false; // convert inputs whose header declares loudspeakers as B-format
     bool inspect = false;
+    bool json = false; // --inspect prints JSON
     int jobs = 0; // 0: one per core
     bool quiet = false;
     bool showHelp = false;

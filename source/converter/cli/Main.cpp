@@ -30,25 +30,39 @@ int finish (int status)
     return status;
 }
 
-int inspect (const Options& options)
+int inspectAll (const Options& options)
 {
     int status = exitSuccess;
 
-    for (const auto& input : options.inputs)
+    // JSON goes out object by object, so that a long list shows as it is read.
+    if (options.json)
+        console::printOutput ("[");
+
+    for (size_t i = 0; i < options.inputs.size(); ++i)
     {
+        const auto& input = options.inputs[i];
+        const auto separator = i > 0 ? ",\n" : "\n";
+
         try
         {
             if (const auto problem = describeStreamInput (input); ! problem.empty())
                 throw std::runtime_error (problem);
 
-            console::printOutput (inspectFile (input));
+            const auto inspection = inspect (input);
+            console::printOutput (options.json ? separator + formatInspectionJson (inspection) : formatInspection (inspection));
         }
         catch (const std::exception& error)
         {
             status = exitSomeFilesFailed;
             console::printError (input + ": " + error.what());
+
+            if (options.json)
+                console::printOutput (separator + formatInspectionErrorJson (input, error.what()));
         }
     }
+
+    if (options.json)
+        console::printOutput ("\n]\n");
 
     return status;
 }
@@ -77,7 +91,7 @@ int main (int argc, char** argv)
         }
 
         if (options.inspect)
-            return finish (inspect (options));
+            return finish (inspectAll (options));
 
         plan = planConversions (options);
     }

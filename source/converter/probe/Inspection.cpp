@@ -11,6 +11,7 @@
 #include <sndfile.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace ortholume::converter
@@ -41,12 +42,15 @@ std::string seconds (double value)
     return text;
 }
 
-std::string describeSpeakers (const std::string& path, SNDFILE* file, int numChannels)
+/** The speaker layout as the text says it, and a WAV extensible format chunk's mask. */
+std::string describeSpeakers (const std::string& path, SNDFILE* file, int numChannels, std::optional<std::uint32_t>& mask)
 {
     if (const auto format = readWaveFormatChunk (path); format.found)
     {
         if (! format.extensible)
             return "none (plain format chunk, no speaker mask)";
+
+        mask = format.channelMask;
 
         if (format.channelMask == 0)
             return "none (extensible format chunk, mask 0)";
@@ -64,43 +68,92 @@ std::string describeSpeakers (const std::string& path, SNDFILE* file, int numCha
     return "none";
 }
 
-std::string describeChannels (int numChannels, bool bFormat, bool loudspeakers)
+std::string describeChannels (const Inspection& inspection)
 {
-    const auto order = ambisonicOrderOf (numChannels);
-    auto text = std::to_string (numChannels) + ": ";
+    auto text = std::to_string (inspection.channels) + ": ";
 
-    if (loudspeakers)
+    if (! inspection.declaredLoudspeakers.empty())
         return text + "loudspeaker layout, not ambisonics";
 
-    if (order > 0)
-        return text + orderNames[order] + " order";
+    if (inspection.order > 0)
+        return text + orderNames[inspection.order] + " order";
 
-    if (const auto layout = fumaMixedOrderLayout (numChannels); bFormat && ! layout.empty())
-        return text + "FuMa's mixed-order scheme " + layout + ", which is not converted";
+    if (! inspection.mixedOrderLayout.empty())
+        return text + "FuMa's mixed-order scheme " + inspection.mixedOrderLayout + ", which is not converted";
 
     return text + "no full-sphere ambisonic order";
 }
+
+std::optional<double> secondsOf (std::uint64_t frames, int sampleRate)
+{
+    if (sampleRate <= 0)
+        return std::nullopt;
+
+    return (double) frames / sampleRate;
+}
 } // namespace
 
-std::string inspectFile (const std::string& path)
+std::optional<double> Inspection::seconds() const
+{
+    return secondsOf (frames, sampleRate);
+}
+
+std::optional<double> Inspection::secondsAnalysed() const
+{
+    return secondsOf (estimate.framesAnalysed, sampleRate);
+}
+
+Inspection inspect (const std::string& path)
 {
     const auto file = SoundFile::openForReading (path);
     const auto& info = file.getInfo();
-    const bool bFormat = sf_command (file.get(), SFC_WAVEX_GET_AMBISONIC, nullptr, 0) == SF_AMBISONIC_B_FORMAT;
-    const auto speakers = describeSpeakers (path, file.get(), info.channels);
 
-    const auto rate = info.samplerate > 0 ? (double) info.samplerate : 1.0;
-    std::string text = path + "\n";
-    text += line ("format", describeContainer (info.format, bFormat) + ", " + describeSampleFormat (info.format) + ", "
-                                + std::to_string (info.samplerate) + " Hz");
-    const auto& recovered = file.getRecoveredLength();
-    text += line ("length", countOf ((std::uint64_t) info.frames, "frame") + ", " + seconds ((double) info.frames / rate)
-                                + (recovered.has_value() ? " (" + describeRecoveredLength (*recovered) + ")" : ""));
-    text += line ("channels", describeChannels (info.channels, bFormat, ! describeDeclaredLoudspeakers (path, file.get(), info).empty()));
-    text += line ("B-format", bFormat ? "marked (FuMa by definition)" : "not marked");
-    text += line ("speakers", speakers);
+    Inspection inspection;
+    inspection.path = path;
+    inspection.bFormat = sf_command (file.get(), SFC_WAVEX_GET_AMBISONIC, nullptr, 0) == SF_AMBISONIC_B_FORMAT;
+    inspection.container = describeContainer (info.format, inspection.bFormat);
+    inspection.sampleFormat = describeSampleFormat (info.format);
+    inspection.sampleRate = info.samplerate;
+    inspection.frames = (std::uint64_t) info.frames;
+    inspection.recovered = file.getRecoveredLength();
+    inspection.channels = info.channels;
+    inspection.order = ambisonicOrderOf (info.channels);
 
-    const auto estimate = probeConvention (path);
+    if (inspection.bFormat && inspection.order == 0)
+        inspection.mixedOrderLayout = fumaMixedOrderLayout (info.channels);
+
+    inspection.speakers = describeSpeakers (path, file.get(), info.channels, inspection.speakerMask);
+    inspection.declaredLoudspeakers = describeDeclaredLoudspeakers (path, file.get(), info);
+
+    const auto& estimate = inspection.estimate = probeConvention (path);
+
+    inspection.verdict = estimate.convention == SignalConvention::undetermined
+                             ? "undetermined: " + estimate.reason
+                             : std::string (describeSignalConvention (estimate.convention));
+
+    // Four unrelated signals of equal level (test tones, raw capsules) give N3D's ratio too.
+    if (estimate.convention == SignalConvention::n3d)
+        inspection.verdict += ", or not ambisonic at all (unrelated channels give the same ratio)";
+
+    if (inspection.bFormat && estimate.convention != SignalConvention::undetermined && estimate.convention != SignalConvention::fuma)
+        inspection.verdict += ", although the B-format mark means FuMa";
+
+    return inspection;
+}
+
+std::string formatInspection (const Inspection& inspection)
+{
+    // An unknown rate is taken as 1 Hz, so that the length still reads as a number.
+    const auto rate = inspection.sampleRate > 0 ? (double) inspection.sampleRate : 1.0;
+    const auto& estimate = inspection.estimate;
+
+    std::string text = inspection.path + "\n";
+    text += line ("format", inspection.container + ", " + inspection.sampleFormat + ", " + std::to_string (inspection.sampleRate) + " Hz");
+    text += line ("length", countOf (inspection.frames, "frame") + ", " + seconds ((double) inspection.frames / rate)
+                                + (inspection.recovered.has_value() ? " (" + describeRecoveredLength (*inspection.recovered) + ")" : ""));
+    text += line ("channels", describeChannels (inspection));
+    text += line ("B-format", inspection.bFormat ? "marked (FuMa by definition)" : "not marked");
+    text += line ("speakers", inspection.speakers);
 
     for (int n = 1; n <= estimate.order && estimate.energyRatios[1] > 0.0; ++n)
     {
@@ -110,17 +163,6 @@ std::string inspectFile (const std::string& path)
                                                   + (n == 1 ? ", over " + seconds ((double) estimate.framesAnalysed / rate) : ""));
     }
 
-    auto verdict = estimate.convention == SignalConvention::undetermined
-                       ? "undetermined: " + estimate.reason
-                       : std::string (describeSignalConvention (estimate.convention));
-
-    // Four unrelated signals of equal level (test tones, raw capsules) give N3D's ratio too.
-    if (estimate.convention == SignalConvention::n3d)
-        verdict += ", or not ambisonic at all (unrelated channels give the same ratio)";
-
-    if (bFormat && estimate.convention != SignalConvention::undetermined && estimate.convention != SignalConvention::fuma)
-        verdict += ", although the B-format mark means FuMa";
-
-    return text + line ("estimate", verdict);
+    return text + line ("estimate", inspection.verdict);
 }
 } // namespace ortholume::converter

@@ -261,6 +261,17 @@ TEST (DamagedInput, CutOffRecordingsGiveTheWholeFramesTheyHold)
         EXPECT_EQ (inspected.output.find ("(header says " + std::to_string (recording.headerFrames) + said + ")\n") != std::string::npos,
                    damaged)
             << inspected.output;
+
+        const auto json = runConverter ({ "--inspect", "--json", folder.path (name) });
+        const auto parsed = parseJson (json.output);
+        const auto& file = parsed.items.at (0);
+        EXPECT_EQ (file["frames"].number, (double) recording.heldFrames) << json.output;
+        EXPECT_EQ (file["header_frames"].isNull(), ! damaged) << json.output;
+
+        if (damaged)
+        {
+            EXPECT_EQ (file["header_frames"].number, (double) recording.headerFrames) << json.output;
+        }
     }
 }
 
