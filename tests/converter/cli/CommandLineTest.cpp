@@ -8,6 +8,7 @@
 #include "converter/cli/ConversionPlan.h"
 #include "converter/cli/ProgressBar.h"
 #include "converter/files/OutputFormat.h"
+#include "converter/probe/Inspection.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,27 @@ TEST (ProgressLine, ShowsTheShareDoneAndFiles)
     EXPECT_EQ (ProgressBar::render (50, 100, 1, 2), "[###############...............]  50%  1/2 files");
     EXPECT_EQ (ProgressBar::render (0, 0, 0, 1), "[..............................]   0%  0/1 file");
     EXPECT_EQ (ProgressBar::render (100, 100, 1, 1), "[##############################] 100%  1/1 file");
+}
+
+TEST (JsonStrings, EscapeWhatJsonMustAndReadBytesThatAreNotUtf8AsLatin1)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "plain take.wav", "\"plain take.wav\"" },
+        { "say \"hi\"\\now", R"("say \"hi\"\\now")" },
+        { std::string ("\0\t\n\x1f\x7f", 5), R"("\u0000\u0009\u000A\u001F\u007F")" },
+        // Well-formed UTF-8 of two, three and four bytes stays as it is.
+        { "\303\251\342\202\254\360\237\216\265", "\"\303\251\342\202\254\360\237\216\265\"" },
+        // A stray byte, an overlong slash, a surrogate, a sequence cut short, and beyond U+10FFFF.
+        { "\377", R"("\u00FF")" },
+        { "\300\257", R"("\u00C0\u00AF")" },
+        { "\355\240\200", R"("\u00ED\u00A0\u0080")" },
+        { "\342\202.", R"("\u00E2\u0082.")" },
+        { "\364\220\200\200", R"("\u00F4\u0090\u0080\u0080")" },
+    };
+
+    for (const auto& [text, json] : cases)
+    {
+        EXPECT_EQ (jsonString (text), json);
+        EXPECT_EQ (ortholume::testing::parseJson (json).kind, ortholume::testing::JsonValue::Kind::string) << json;
+    }
 }
