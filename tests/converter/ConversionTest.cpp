@@ -817,13 +817,19 @@ TEST (Inspection, JsonGivesEveryFieldAndAnErrorForWhatCannotBeRead)
     const auto unreadable = folder.path ("a\"b\\c\001d\303\251e\377.wav");
     writeBytes (unreadable, std::vector<std::uint8_t> (4096, 0x5A));
 
-    const auto result = runConverter ({ "--inspect", "--json", fuma, ambix, unreadable });
+    // Loudspeakers declared, and one of FuMa's mixed-order schemes: what is not ambisonics of an order.
+    const auto quad = folder.path ("quad.wav");
+    writeSoundFile (quad, planeWaves (Encoding::fuma, 0.5, 1000), SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+    const auto mixed = folder.path ("mixed.amb");
+    writeInterleaved (mixed, 6, std::vector<float> (6 * 4800, 0.25f), SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, true);
+
+    const auto result = runConverter ({ "--inspect", "--json", fuma, ambix, unreadable, quad, mixed });
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_NE (result.errors.find (unreadable + ": cannot be read"), std::string::npos) << result.errors;
 
     const auto files = parseJson (result.output);
     ASSERT_EQ (files.kind, JsonValue::Kind::array) << result.output;
-    ASSERT_EQ (files.items.size(), 3u) << result.output;
+    ASSERT_EQ (files.items.size(), 5u) << result.output;
 
     const std::vector<std::string> fields { "path", "container", "sample_format", "sample_rate", "frames", "seconds", "header_frames",
                                             "channels", "order", "mixed_order_layout", "b_format", "speakers", "speaker_mask",
@@ -902,6 +908,34 @@ TEST (Inspection, JsonGivesEveryFieldAndAnErrorForWhatCannotBeRead)
         expectNumber (file["higher_order_energy_ratios"].items[1], 1.0, 0.005);
         expectNumber (file["frames_analysed"], 6000);
         expectNumber (file["seconds_analysed"], 0.125);
+    }
+
+    {
+        SCOPED_TRACE (result.output);
+        const auto& file = files.items[3];
+        EXPECT_EQ (file.names(), fields);
+        expectString (file["container"], "WAV (extensible)");
+        expectNumber (file["order"], 1);
+        expectString (file["speakers"], "mask 0x33: FL FR BL BR (quad)");
+        expectNumber (file["speaker_mask"], 0x33);
+        expectBoolean (file["loudspeaker_layout"], true);
+        expectString (file["loudspeakers"], "FL FR BL BR (quad)");
+        expectString (file["convention"], "fuma");
+    }
+
+    {
+        SCOPED_TRACE (result.output);
+        const auto& file = files.items[4];
+        EXPECT_EQ (file.names(), fields);
+        expectNumber (file["channels"], 6);
+        EXPECT_TRUE (file["order"].isNull());
+        expectString (file["mixed_order_layout"], "W X Y Z U V (second order horizontal, first order vertical)");
+        expectBoolean (file["b_format"], true);
+        EXPECT_TRUE (file["convention"].isNull());
+        expectString (file["verdict"], "undetermined: no full-sphere ambisonic order in 6 channels");
+        expectString (file["reason"], "no full-sphere ambisonic order in 6 channels");
+        EXPECT_TRUE (file["energy_ratio"].isNull());
+        EXPECT_TRUE (file["higher_order_energy_ratios"].items.empty());
     }
 
     const auto& failed = files.items[2];
