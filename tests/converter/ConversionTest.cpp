@@ -573,23 +573,30 @@ TEST (PlaneWave, AmbixToFumaAgreesWithTheEncodingFormulas)
 TEST (PlaneWave, EveryOrderGoesBothWaysAsTheEncodingFormulasSay)
 {
     // Plane waves encoded by the test's own formulas in one convention come out as
-    // the other's formulas, for each order, through the file converter.
+    // another's formulas, for each order, through the file converter.
     struct Case
     {
         int order;
-        Encoding from;
-        const char* input; // .amb: marked as B-format, so no --to
+        Encoding from, to;
+        const char* input; // .amb: marked as B-format, so no --from
         const char* output; // .amb: FuMa, and marked
     };
 
     const Case cases[] = {
-        { 1, Encoding::ambix, "in.wav", "out.amb" },
-        { 2, Encoding::fuma, "in.amb", "out.caf" },
-        { 2, Encoding::ambix, "in.w64", "out.amb" },
-        { 3, Encoding::fuma, "in.amb", "out.rf64" },
-        { 3, Encoding::fuma, "in.aiff", "out.wav" },
-        { 3, Encoding::ambix, "in.caf", "out.amb" },
+        { 1, Encoding::ambix, Encoding::fuma, "in.wav", "out.amb" },
+        { 2, Encoding::fuma, Encoding::ambix, "in.amb", "out.caf" },
+        { 2, Encoding::ambix, Encoding::fuma, "in.w64", "out.amb" },
+        { 3, Encoding::fuma, Encoding::ambix, "in.amb", "out.rf64" },
+        { 3, Encoding::fuma, Encoding::ambix, "in.aiff", "out.wav" },
+        { 3, Encoding::ambix, Encoding::fuma, "in.caf", "out.amb" },
+        { 1, Encoding::n3d, Encoding::fuma, "in.wav", "out.amb" },
+        { 2, Encoding::fuma, Encoding::n3d, "in.amb", "out.wav" },
+        { 3, Encoding::ambix, Encoding::n3d, "in.caf", "out.wav" },
+        { 3, Encoding::n3d, Encoding::ambix, "in.w64", "out.caf" },
+        { 2, Encoding::ambix, Encoding::ambix, "in.wav", "out.wav" },
     };
+    auto optionOf = [] (Encoding encoding) { return encoding == Encoding::fuma ? "fuma" : encoding == Encoding::ambix ? "ambix"
+                                                                                                                      : "n3d"; };
 
     auto formatOf = [] (const std::string& name) {
         const auto extension = name.substr (name.find ('.') + 1);
@@ -606,17 +613,27 @@ TEST (PlaneWave, EveryOrderGoesBothWaysAsTheEncodingFormulasSay)
         TemporaryFolder folder;
         const int numChannels = (test.order + 1) * (test.order + 1);
         const bool marked = std::string (test.input).find (".amb") != std::string::npos;
-        const auto to = test.from == Encoding::fuma ? Encoding::ambix : Encoding::fuma;
+        const auto to = test.to;
         writeInterleaved (folder.path (test.input), numChannels, planeWavesUpTo (test.order, test.from, 480), formatOf (test.input),
                           marked);
 
         std::vector<std::string> arguments { "-o", folder.path (test.output), folder.path (test.input) };
 
+        arguments.insert (arguments.begin(), { "--to", optionOf (to) });
+
         if (! marked)
-            arguments.insert (arguments.begin(), { "--to", to == Encoding::ambix ? "ambix" : "fuma" });
+            arguments.insert (arguments.begin(), { "--from", optionOf (test.from) });
 
         const auto result = runConverter (arguments);
         ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        // The same convention in and out is the input's audio, said so.
+        EXPECT_EQ (result.output.find ("(the same convention: audio copied exactly)") != std::string::npos, test.from == to) << result.output;
+
+        if (test.from == to)
+        {
+            EXPECT_EQ (readInterleaved (folder.path (test.output)).samples, readInterleaved (folder.path (test.input)).samples);
+        }
 
         const auto out = readInterleaved (folder.path (test.output));
         ASSERT_EQ (out.info.channels, numChannels);
@@ -628,7 +645,7 @@ TEST (PlaneWave, EveryOrderGoesBothWaysAsTheEncodingFormulasSay)
             ASSERT_NEAR (out.samples[i], expected[i], 1.0e-6) << "channel " << i % (size_t) numChannels << ", frame " << i / numChannels;
 
         // The summary names each channel's component in file order.
-        const std::string letters = to == Encoding::ambix ? "WYZXVTRSUQOMKLNP" : "WXYZRSTUVKLMNOPQ";
+        const std::string letters = to == Encoding::fuma ? "WXYZRSTUVKLMNOPQ" : "WYZXVTRSUQOMKLNP";
         auto at = result.output.find ("  peak");
 
         for (int c = 0; c < numChannels; ++c)

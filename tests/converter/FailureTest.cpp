@@ -302,7 +302,10 @@ TEST (CommandLineUse, MistakesExitWithStatusTwo)
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases {
         { { "--to", "ambix", in }, "no output given" },
         { { "--to", "ambix", "-o", out }, "no input file given" },
-        { { "--to", "hoa", "-o", out, in }, "--to takes ambix or fuma" },
+        { { "--to", "hoa", "-o", out, in }, "--to takes ambix, fuma or n3d" },
+        { { "--from", "hoa", "--to", "ambix", "-o", out, in }, "--from takes ambix, fuma or n3d" },
+        { { "--mirror", "w", "--to", "ambix", "-o", out, in }, "--mirror takes x (front-back), y (left-right) or z (up-down)" },
+        { { "--from", "n3d", "-o", out, in }, "is read --from n3d, which has no counterpart of its own: give --to ambix, fuma or n3d" },
         { { "--to", "ambix", "--gain", "20", "-o", out, in }, "between -90 and +10 dB" },
         { { "--to", "ambix", "--gain", "loud", "-o", out, in }, "--gain needs a number" },
         { { "--to", "ambix", "--jobs", "0", "-o", out, in }, "--jobs needs a whole number" },

@@ -96,7 +96,8 @@ int jobsWithinMemory (const ConversionPlan& plan, int jobs, bool asked)
     implied by a B-format mark), or nothing. Never stops the conversion. */
 std::string contradictionWarning (const ConversionRequest& request, bool directionGiven)
 {
-    if (! request.target.has_value())
+    // The probe's warning speaks of FuMa taken for AmbiX and back.
+    if (! request.target.has_value() || *request.target == Convention::n3d || request.source != oppositeOf (*request.target))
         return {};
 
     try

@@ -3,6 +3,7 @@
 
 #include "converter/ConversionError.h"
 #include "converter/files/OutputFormat.h"
+#include "converter/kernel/ChannelMap.h"
 #include "converter/files/PathNames.h"
 
 #include "engine/GainMapping.h"
@@ -56,7 +57,7 @@ std::string lowerCase (std::string text)
     return text;
 }
 
-Convention parseConvention (const std::string& text)
+Convention parseConvention (const std::string& option, const std::string& text)
 {
     if (lowerCase (text) == "ambix")
         return Convention::ambix;
@@ -64,7 +65,24 @@ Convention parseConvention (const std::string& text)
     if (lowerCase (text) == "fuma")
         return Convention::fuma;
 
-    throw UsageError ("--to takes ambix or fuma, not \"" + text + "\"");
+    if (lowerCase (text) == "n3d")
+        return Convention::n3d;
+
+    throw UsageError (option + " takes ambix, fuma or n3d, not \"" + text + "\"");
+}
+
+unsigned parseMirrorAxis (const std::string& text)
+{
+    if (lowerCase (text) == "x")
+        return mirrorX;
+
+    if (lowerCase (text) == "y")
+        return mirrorY;
+
+    if (lowerCase (text) == "z")
+        return mirrorZ;
+
+    throw UsageError ("--mirror takes x (front-back), y (left-right) or z (up-down), not \"" + text + "\"");
 }
 
 std::string parseBatchFormat (const std::string& text)
@@ -85,7 +103,9 @@ int parseBits (const std::string& text)
 
 enum class OptionId
 {
+    from,
     to,
+    mirror,
     gain,
     bits,
     floatSamples,
@@ -110,12 +130,14 @@ struct OptionSpec
     OptionId id;
 
     /** The setting it gives, named for messages; options that give one setting may
-        appear once. Flags (nullptr) may repeat. */
+        appear once. Flags and --mirror (nullptr) may repeat. */
     const char* setting;
 };
 
 constexpr OptionSpec optionSpecs[] = {
+    { "--from", 0, true, OptionId::from, "--from" },
     { "--to", 't', true, OptionId::to, "--to" },
+    { "--mirror", 'm', true, OptionId::mirror, nullptr },
     { "--gain", 'g', true, OptionId::gain, "--gain" },
     { "--bits", 'b', true, OptionId::bits, "--bits" },
     { "--float", 0, false, OptionId::floatSamples, "--bits" },
@@ -154,7 +176,9 @@ void apply (Options& options, OptionId id, const std::string& value)
 {
     switch (id)
     {
-        case OptionId::to: options.target = parseConvention (value); break;
+        case OptionId::from: options.source = parseConvention ("--from", value); break;
+        case OptionId::to: options.target = parseConvention ("--to", value); break;
+        case OptionId::mirror: options.mirrorAxes ^= parseMirrorAxis (value); break;
         case OptionId::gain: options.gainDecibels = parseGain (value); break;
         case OptionId::bits: options.outputSubtype = parseBits (value); break;
         case OptionId::floatSamples: options.outputSubtype = subtypeForBits ("float"); break;
@@ -297,7 +321,7 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
     if (options.inspect)
     {
         if (! options.outputFile.empty() || ! options.outputDirectory.empty() || options.target.has_value()
-            || options.gainDecibels.has_value() || options.outputSubtype != 0 || ! options.batchFormat.empty() || options.overwrite
+            || options.source.has_value() || options.mirrorAxes != 0 || options.gainDecibels.has_value() || options.outputSubtype != 0 || ! options.batchFormat.empty() || options.overwrite
             || options.ignoreSpeakerLayout)
             throw UsageError ("--inspect only reads: give it file names, without conversion options");
 
@@ -341,22 +365,36 @@ std::string batchOutputPath (const std::string& outputDirectory, const std::stri
 
 std::string helpText()
 {
-    return R"(Usage: ortholume-convert --to ambix|fuma [OPTION...] -o OUTPUT INPUT
-  or:  ortholume-convert --to ambix|fuma [OPTION...] --output-dir DIR INPUT...
+    return R"(Usage: ortholume-convert [--from C] --to ambix|fuma|n3d [OPTION...] -o OUTPUT INPUT
+  or:  ortholume-convert [--from C] --to ambix|fuma|n3d [OPTION...] --output-dir DIR INPUT...
   or:  ortholume-convert --inspect [--json] INPUT...
 
 Converts ambisonic files of order 1, 2 or 3 (4, 9 or 16 channels) between FuMa
-(W X Y Z R S T U V K L M N O P Q; W at -3 dB) and AmbiX (ACN order, SN3D), and
-tells which convention a file is in. Channels that only move are copied bit for
-bit; scaled ones (W, S to V, L to Q; every channel with --gain) are the exact
-product rounded once, correctly, into the output format.
+(W X Y Z R S T U V K L M N O P Q; W at -3 dB), AmbiX (ACN order, SN3D) and N3D
+(ACN order, each channel of order l sqrt(2l + 1) times AmbiX's), mirrors them,
+and tells which convention a file is in. Channels that only move are copied bit
+for bit; scaled ones (W, S to V, L to Q; every channel with --gain or into N3D)
+are the exact product rounded once, correctly, into the output format, however
+far apart the two conventions are.
 
 Options:
-  -t, --to ambix|fuma   the output convention; the input is taken to be the other.
-                        May be left out for inputs marked as B-format (.amb),
-                        which are FuMa and go to AmbiX (a .amb of any other
-                        count than 4, 9 or 16 channels is a mixed-order scheme,
-                        which is not converted).
+  -t, --to ambix|fuma|n3d
+                        the output convention; without --from, the input is
+                        taken to be the other of FuMa and AmbiX. May be left
+                        out for inputs marked as B-format (.amb), which are
+                        FuMa and go to AmbiX (a .amb of any other count than 4,
+                        9 or 16 channels is a mixed-order scheme, which is not
+                        converted).
+      --from ambix|fuma|n3d
+                        the input convention; alone, FuMa goes to AmbiX and
+                        AmbiX to FuMa. The same convention in and out copies
+                        the audio exactly (the line says so)
+  -m, --mirror x|y|z    mirror the scene front-back (x), left-right (y) or
+                        up-down (z): the components that change sign are
+                        negated exactly (an integer's most negative value
+                        becomes full scale, counted as clipped). May repeat
+                        (the same axis twice cancels); with or without a
+                        conversion (--from ambix --to ambix: mirror only)
   -g, --gain DB         output gain, -90 to +10 dB (default 0)
   -b, --bits B          output samples: 16, 24 or 32 (integer), float (32-bit) or
                         double (64-bit); default: the input's. FLAC holds 16 and

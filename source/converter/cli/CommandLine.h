@@ -20,8 +20,10 @@ enum ExitStatus
 
 struct Options
 {
+    std::optional<Convention> source; // --from
     std::optional<Convention> target;
     std::optional<float> gainDecibels;
+    unsigned mirrorAxes = 0; // MirrorAxis flags of --mirror
     int outputSubtype = 0; // libsndfile sample subtype from --bits or --float; 0: the input's
     std::string outputFile;
     std::string outputDirectory;

@@ -107,7 +107,9 @@ PlannedConversion planOne (const Options& options, const std::string& input)
     PlannedConversion planned;
     auto& request = planned.request;
     request.inputPath = input;
+    request.source = options.source;
     request.target = options.target;
+    request.mirrorAxes = options.mirrorAxes;
     request.gainDecibels = options.gainDecibels;
     request.outputSubtype = options.outputSubtype;
 
@@ -134,7 +136,9 @@ PlannedConversion planOne (const Options& options, const std::string& input)
     {
         try
         {
-            request.target = resolveTarget (options.target, header->bFormat);
+            const auto direction = resolveDirection (options.source, options.target, header->bFormat);
+            request.source = direction.from;
+            request.target = direction.to;
         }
         catch (const ConversionError& error)
         {
@@ -144,7 +148,7 @@ PlannedConversion planOne (const Options& options, const std::string& input)
         planned.numFrames = (std::uint64_t) std::max<sf_count_t> (0, header->info.frames);
     }
 
-    const bool toAmbix = request.target.value_or (Convention::ambix) == Convention::ambix;
+    const bool toAmbix = request.target.value_or (Convention::ambix) != Convention::fuma;
     request.outputPath = options.outputFile.empty()
                              ? batchOutputPath (options.outputDirectory, input, toAmbix, options.batchFormat)
                              : options.outputFile;

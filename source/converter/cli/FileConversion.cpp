@@ -114,8 +114,10 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
 
     ConversionReport report;
     report.inputIsBFormat = input->isBFormat();
-    report.to = about (inputPath, [&] { return resolveTarget (request.target, report.inputIsBFormat); });
-    report.from = oppositeOf (report.to);
+    const auto direction = about (inputPath, [&] { return resolveDirection (request.source, request.target, report.inputIsBFormat); });
+    report.from = direction.from;
+    report.to = direction.to;
+    report.mirrorAxes = request.mirrorAxes;
     report.inputFormat = input->getInfo().format;
     report.sampleRate = input->getInfo().samplerate;
     report.numFrames = (std::uint64_t) input->getNumFrames();
@@ -146,7 +148,7 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
         return std::make_unique<OutputFile> (temporary->getFileDescriptor(), format, report.sampleRate, metadata);
     });
 
-    const SampleKernel kernel (ambisonicMap (report.to, input->getNumChannels(), request.gainDecibels), input->getCoding(),
+    const SampleKernel kernel (ambisonicMap (report.from, report.to, input->getNumChannels(), request.gainDecibels, request.mirrorAxes), input->getCoding(),
                                output->getCoding());
 
     progress.totalFrames += report.numFrames;

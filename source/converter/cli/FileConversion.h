@@ -21,8 +21,10 @@ struct ConversionRequest
     /** The file that outputPath, a symbolic link, points to: written in place of
         the link, which stays. Empty when the output is no link. */
     std::string writtenPath;
+    std::optional<Convention> source; // --from; without it, the mark or the other of --to
     std::optional<Convention> target;
     std::optional<float> gainDecibels;
+    unsigned mirrorAxes = 0; // MirrorAxis flags
     int outputSubtype = 0; // 0: the input's sample format
 };
 
@@ -30,6 +32,7 @@ struct ConversionReport
 {
     Convention from = Convention::fuma;
     Convention to = Convention::ambix;
+    unsigned mirrorAxes = 0;
     bool inputIsBFormat = false;
     int inputFormat = 0;
     int outputFormat = 0;

@@ -3,6 +3,7 @@
 
 #include "converter/Plural.h"
 #include "converter/kernel/AmbisonicOrders.h"
+#include "converter/kernel/ChannelMap.h"
 #include "converter/files/SampleFormat.h"
 
 #include <sndfile.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace ortholume::converter
 {
@@ -19,6 +21,28 @@ std::string formatGain (float decibels)
 {
     char text[32];
     std::snprintf (text, sizeof (text), "%+.1f dB", (double) decibels);
+    return text;
+}
+
+/** What else the line should say of the audio: that it is copied exactly (the
+    same convention, nothing changing the samples), or which axes are mirrored. */
+std::string directionNote (const ConversionRequest& request, const ConversionReport& report)
+{
+    std::string text;
+    const bool sameSamples = (report.inputFormat & SF_FORMAT_SUBMASK) == (report.outputFormat & SF_FORMAT_SUBMASK);
+
+    if (report.from == report.to && report.mirrorAxes == 0 && ! request.gainDecibels.has_value() && sameSamples)
+        text += " (the same convention: audio copied exactly)";
+
+    if (report.mirrorAxes != 0)
+    {
+        text += ", mirrored";
+
+        for (const auto& [axis, name] : { std::pair { mirrorX, " x" }, std::pair { mirrorY, " y" }, std::pair { mirrorZ, " z" } })
+            if ((report.mirrorAxes & axis) != 0)
+                text += name;
+    }
+
     return text;
 }
 } // namespace
@@ -43,7 +67,7 @@ std::string formatSummary (const ConversionRequest& request, const ConversionRep
     text += "  " + std::string (conventionName (report.from)) + " " + describeContainer (report.inputFormat, report.inputIsBFormat)
             + ", " + describeSampleFormat (report.inputFormat) + " -> " + conventionName (report.to) + " "
             + describeContainer (report.outputFormat, report.outputIsBFormat) + ", " + describeSampleFormat (report.outputFormat)
-            + (report.promotedToRf64 ? " (RF64: over 4 GiB)" : "") + "\n";
+            + (report.promotedToRf64 ? " (RF64: over 4 GiB)" : "") + directionNote (request, report) + "\n";
     text += "  " + std::to_string (report.sampleRate) + " Hz, " + countOf (report.numFrames, "frame") + ", " + duration
             + (request.gainDecibels.has_value() ? ", gain " + formatGain (*request.gainDecibels) : std::string()) + "\n";
     text += "  peak";
@@ -66,8 +90,8 @@ std::string formatBatchLine (const ConversionRequest& request, const ConversionR
     for (auto channelPeak : report.peaks)
         peak = std::max (peak, channelPeak);
 
-    return request.inputPath + " -> " + request.outputPath + ": " + conventionName (report.from) + " -> "
-           + conventionName (report.to) + ", " + describeContainer (report.outputFormat, report.outputIsBFormat) + " "
+    return request.inputPath + " -> " + request.outputPath + ": " + conventionName (report.from) + " -> " + conventionName (report.to)
+           + directionNote (request, report) + ", " + describeContainer (report.outputFormat, report.outputIsBFormat) + " "
            + describeSampleFormat (report.outputFormat) + ", " + duration + ", peak " + formatPeak (peak) + "\n";
 }
 

@@ -205,7 +205,8 @@ OutputFormat chooseOutputFormat (const std::string& outputPath, int inputFormat,
     {
         // .amb is FuMa by definition; AmbiX inside it would be read back wrongly.
         if (outputConvention != Convention::fuma)
-            throw ConversionError ("cannot be written as AmbiX to a .amb name: .amb files are FuMa; use .wav");
+            throw ConversionError (std::string ("cannot be written as ") + conventionName (outputConvention)
+                                   + " to a .amb name: .amb files are FuMa; use .wav");
 
         result.bFormat = true;
     }

@@ -32,11 +32,28 @@ struct ChannelMap
     int numChannels() const noexcept { return (int) source.size(); }
 };
 
-/** A full-sphere order's conversion to `to` (FuMa W X Y Z R S T U V K L M N O P Q,
-    AmbiX in ACN order with SN3D): the channel table of AmbisonicOrders, its
-    weight a factor on the way to AmbiX and its reciprocal on the way to FuMa
-    (W: sqrt(2) and sqrt(1/2)), every channel times the gain if one is given (the
-    double nearest 10^(dB / 20) as std::pow gives it). Empty for a channel count
-    that is no full-sphere order from 1 to 3. */
-ChannelMap ambisonicMap (Convention to, int numChannels, std::optional<float> gainDecibels);
+/** Axes a scene is mirrored along, any together: x front-back, y left-right, z up-down. */
+enum MirrorAxis : unsigned
+{
+    mirrorX = 1,
+    mirrorY = 2,
+    mirrorZ = 4
+};
+
+/** Whether mirroring along `axes` negates the real spherical harmonic of degree
+    l and order m: y those with m < 0; x those with odd m > 0 and even |m| of
+    m < 0; z those with l + |m| odd. */
+bool mirrorNegates (unsigned axes, int degree, int order) noexcept;
+
+/** A full-sphere order's conversion from one convention to another (FuMa W X Y Z
+    R S T U V K L M N O P Q, AmbiX in ACN order with SN3D, N3D in ACN order): each
+    component moved to its place with one factor, the root of its squared weight
+    into AmbiX over the target's (FuMa's table weights, N3D's 1 / (2l + 1)), so that
+    any pair is one rounding; negated for each axis mirrored that flips it, and
+    every channel times the gain if one is given (the double nearest 10^(dB / 20)
+    as std::pow gives it). The same convention in and out with no gain and no
+    mirror copies every channel. Empty for a channel count that is no
+    full-sphere order from 1 to 3. */
+ChannelMap ambisonicMap (Convention from, Convention to, int numChannels, std::optional<float> gainDecibels,
+                         unsigned mirrorAxes = 0);
 } // namespace ortholume::converter

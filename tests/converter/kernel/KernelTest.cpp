@@ -395,6 +395,42 @@ std::pair<std::int64_t, std::int64_t> squaredWeightOfFumaChannel (int fuma)
         default: return { 1, 1 };
     }
 }
+
+int acnOfFumaChannel (int fuma)
+{
+    for (int acn = 0; acn < 16; ++acn)
+        if (fumaChannelOfAcn[acn] == fuma)
+            return acn;
+
+    return -1;
+}
+
+/** The squared weight of ACN component `acn` into AmbiX: FuMa's table, N3D's 1 / (2l + 1). */
+std::pair<std::int64_t, std::int64_t> squaredWeightIntoAmbix (Convention convention, int acn)
+{
+    if (convention == Convention::fuma)
+        return squaredWeightOfFumaChannel (fumaChannelOfAcn[acn]);
+
+    if (convention == Convention::n3d)
+        return { 1, 2 * (std::int64_t) std::floor (std::sqrt ((double) acn)) + 1 };
+
+    return { 1, 1 };
+}
+
+ortholume::testing::Encoding encodingOf (Convention convention)
+{
+    using ortholume::testing::Encoding;
+    return convention == Convention::fuma ? Encoding::fuma : (convention == Convention::ambix ? Encoding::ambix : Encoding::n3d);
+}
+
+constexpr std::pair<Convention, Convention> conventionPairs[] = {
+    { Convention::fuma, Convention::ambix },
+    { Convention::ambix, Convention::fuma },
+    { Convention::fuma, Convention::n3d },
+    { Convention::n3d, Convention::fuma },
+    { Convention::ambix, Convention::n3d },
+    { Convention::n3d, Convention::ambix },
+};
 } // namespace
 
 TEST (SampleKernelTables, AnyChannelCountAndCodingPermutesAndScalesByTable)
@@ -404,11 +440,14 @@ TEST (SampleKernelTables, AnyChannelCountAndCodingPermutesAndScalesByTable)
         int format; // PCM subtype
         bool bigEndian;
         int numChannels;
+        unsigned mirror = 0; // AmbiX mirrored along these axes instead
     };
 
     // First order at every depth in both byte orders (whole frames move in one
-    // shuffle there), and nine channels, as a second-order conversion has.
-    const Case cases[] = { { SF_FORMAT_PCM_U8, false, 4 }, { SF_FORMAT_PCM_S8, false, 4 }, { SF_FORMAT_PCM_16, false, 4 }, { SF_FORMAT_PCM_16, true, 4 }, { SF_FORMAT_PCM_24, false, 4 }, { SF_FORMAT_PCM_24, true, 4 }, { SF_FORMAT_PCM_32, false, 4 }, { SF_FORMAT_PCM_32, true, 4 }, { SF_FORMAT_FLOAT, false, 4 }, { SF_FORMAT_FLOAT, true, 4 }, { SF_FORMAT_PCM_24, false, 9 } };
+    // shuffle there), and nine channels, as a second-order conversion has; then
+    // mirrors, whose negations take an integer's most negative value past full scale.
+    constexpr unsigned everyAxis = mirrorX | mirrorY | mirrorZ;
+    const Case cases[] = { { SF_FORMAT_PCM_U8, false, 4 }, { SF_FORMAT_PCM_S8, false, 4 }, { SF_FORMAT_PCM_16, false, 4 }, { SF_FORMAT_PCM_16, true, 4 }, { SF_FORMAT_PCM_24, false, 4 }, { SF_FORMAT_PCM_24, true, 4 }, { SF_FORMAT_PCM_32, false, 4 }, { SF_FORMAT_PCM_32, true, 4 }, { SF_FORMAT_FLOAT, false, 4 }, { SF_FORMAT_FLOAT, true, 4 }, { SF_FORMAT_PCM_24, false, 9 }, { SF_FORMAT_PCM_16, false, 4, everyAxis }, { SF_FORMAT_PCM_24, true, 4, mirrorZ }, { SF_FORMAT_FLOAT, false, 4, everyAxis }, { SF_FORMAT_PCM_32, false, 16, mirrorX } };
 
     for (const auto& test : cases)
     {
@@ -422,7 +461,9 @@ TEST (SampleKernelTables, AnyChannelCountAndCodingPermutesAndScalesByTable)
         ChannelMap map;
         const ExactFactor one, factors[] = { one, { 3, 4, 1.0 }, one, { 32, 45, 1.0 }, one, { 1, 1, -0.5 }, one, { 1, 1, 2.0 }, one };
 
-        if (numChannels == 4)
+        if (test.mirror != 0)
+            map = ambisonicMap (Convention::ambix, Convention::ambix, numChannels, std::nullopt, test.mirror);
+        else if (numChannels == 4)
             map = { { 3, 2, 0, 1 }, { one, { 2, 1, 1.0 }, one, one } };
         else
             for (int c = 0; c < numChannels; ++c)
@@ -500,6 +541,28 @@ TEST (SampleKernelTables, AnyChannelCountAndCodingPermutesAndScalesByTable)
             // Measured before clipping, so a channel scaled past full scale shows it.
             for (int c = 0; c < numChannels; ++c)
                 EXPECT_DOUBLE_EQ (stats.peaks[(size_t) c], peaks[(size_t) c]) << "channel " << c;
+
+            // The same mirror again gives back every sample bit for bit, but the clipped ones.
+            if (test.mirror != 0)
+            {
+                std::vector<unsigned char> backAgain (input.size());
+                kernel.convert (output.data(), backAgain.data(), numFrames, stats);
+
+                for (int i = 0; i < numFrames; ++i)
+                {
+                    for (int c = 0; c < numChannels; ++c)
+                    {
+                        const auto in = sampleOf (i, c);
+                        const auto* const back = backAgain.data() + i * frameBytes + c * coding.bytes();
+
+                        if (! std::isnan (in) && in != -fullScale)
+                        {
+                            ASSERT_EQ (std::memcmp (back, input.data() + i * frameBytes + c * coding.bytes(), (size_t) coding.bytes()), 0)
+                                << "frame " << i << ", channel " << c;
+                        }
+                    }
+                }
+            }
         }
     }
 }
@@ -529,7 +592,7 @@ TEST (ConversionTable, HoldsEachRootAsTheNearestDoubleAndTheNearestDoubleOfWhatI
     }
 }
 
-TEST (ConversionTable, TurnsPlaneWavesOfEachOrderIntoTheOtherConventionBothWays)
+TEST (ConversionTable, TurnsPlaneWavesOfEachOrderIntoEveryOtherConventionAndMirrorsThem)
 {
     using ortholume::testing::encodeUpTo;
     using ortholume::testing::Encoding;
@@ -561,6 +624,37 @@ TEST (ConversionTable, TurnsPlaneWavesOfEachOrderIntoTheOtherConventionBothWays)
             {
                 EXPECT_NEAR (toAmbix[c], ambix[c], 1.0e-12) << "order " << order << ", ACN " << c << ", azimuth " << azimuth;
                 EXPECT_NEAR (toFuma[c], fuma[c], 1.0e-12) << "order " << order << ", FuMa channel " << c << ", azimuth " << azimuth;
+            }
+
+            // Any pair in one step, and each mirror: the plane wave from the mirrored direction.
+            const std::pair<unsigned, std::pair<double, double>> mirrors[] = {
+                { 0u, { azimuth, elevation } },
+                { mirrorX, { 180.0 - azimuth, elevation } },
+                { mirrorY, { -azimuth, elevation } },
+                { mirrorZ, { azimuth, -elevation } },
+                { mirrorX | mirrorY | mirrorZ, { azimuth + 180.0, -elevation } },
+            };
+
+            for (const auto from : { Convention::fuma, Convention::ambix, Convention::n3d })
+            {
+                for (const auto to : { Convention::fuma, Convention::ambix, Convention::n3d })
+                {
+                    for (const auto& [axes, mirrored] : mirrors)
+                    {
+                        const auto input = encodeUpTo (order, encodingOf (from), azimuth * degrees, elevation * degrees);
+                        const auto expected = encodeUpTo (order, encodingOf (to), mirrored.first * degrees, mirrored.second * degrees);
+                        const auto map = ambisonicMap (from, to, (int) input.size(), std::nullopt, axes);
+                        ASSERT_EQ (map.numChannels(), (int) expected.size());
+
+                        for (size_t c = 0; c < expected.size(); ++c)
+                        {
+                            const auto& factor = map.factor[c];
+                            const double got = input[(size_t) map.source[c]] * std::sqrt ((double) factor.squared / factor.squaredOver) * factor.scale;
+                            EXPECT_NEAR (got, expected[c], 1.0e-12) << conventionName (from) << " to " << conventionName (to) << ", mirrored " << axes
+                                                                    << ", order " << order << ", channel " << c << ", azimuth " << azimuth;
+                        }
+                    }
+                }
             }
         }
     }
@@ -711,16 +805,16 @@ TEST (SampleKernelRounding, EveryScaledSampleIsTheExactProductRoundedOnceOntoThe
             return values;
         };
 
-        for (const auto to : { Convention::ambix, Convention::fuma })
+        for (const auto& [from, to] : conventionPairs)
         {
             for (const int order : test.orders)
             {
                 const int numChannels = (order + 1) * (order + 1);
-                SCOPED_TRACE (std::string ("to ") + conventionName (to) + ", order " + std::to_string (order) + ", "
+                SCOPED_TRACE (std::string (conventionName (from)) + " to " + conventionName (to) + ", order " + std::to_string (order) + ", "
                               + std::to_string (8 * in.bytes()) + (in.isInteger() ? "-bit integer" : "-bit float") + " to "
                               + std::to_string (8 * out.bytes()) + (out.isInteger() ? "-bit integer" : "-bit float")
                               + (test.gainDecibels.has_value() ? ", gain " + std::to_string (*test.gainDecibels) + " dB" : ""));
-                const auto map = ambisonicMap (to, numChannels, test.gainDecibels);
+                const auto map = ambisonicMap (from, to, numChannels, test.gainDecibels);
                 ASSERT_EQ (map.numChannels(), numChannels);
 
                 std::vector<ExactProduct> factors;
@@ -729,12 +823,11 @@ TEST (SampleKernelRounding, EveryScaledSampleIsTheExactProductRoundedOnceOntoThe
 
                 for (int c = 0; c < numChannels; ++c)
                 {
-                    auto [n, d] = squaredWeightOfFumaChannel (to == Convention::ambix ? fumaChannelOfAcn[c] : c);
-
-                    if (to == Convention::fuma)
-                        std::swap (n, d);
-
-                    factors.push_back ({ n, d, gain * outFullScale / inFullScale });
+                    // Output channel c's component: into AmbiX from the input's convention, out of it into the output's.
+                    const int acn = to == Convention::fuma ? acnOfFumaChannel (c) : c;
+                    const auto [fromN, fromD] = squaredWeightIntoAmbix (from, acn);
+                    const auto [toN, toD] = squaredWeightIntoAmbix (to, acn);
+                    factors.push_back ({ fromN * toD, fromD * toN, gain * outFullScale / inFullScale });
                     inputs.push_back (inputsFor (factors.back()));
                     numFrames = std::max (numFrames, inputs.back().size());
                 }
