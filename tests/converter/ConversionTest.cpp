@@ -1075,6 +1075,72 @@ TEST (Batch, ConvertsEveryInputIntoTheFolderWithSeveralJobs)
     }
 }
 
+TEST (Batch, FromAutoTakesEachFilesConventionFromItsMarkOrElseItsSignal)
+{
+    // FuMa marked and unmarked, SN3D and N3D plane waves, and a silent file that tells nothing.
+    struct Input
+    {
+        const char* name;
+        Encoding encoding;
+        int order;
+        const char* line; // what the file's line says of it
+    };
+
+    const Input inputs[] = {
+        { "marked.amb", Encoding::fuma, 1, "FuMa -> AmbiX (found by its B-format mark), " },
+        { "fuma.wav", Encoding::fuma, 2, "FuMa -> AmbiX (found by its signal, first-order energy / W 2.00), " },
+        { "sn3d.wav", Encoding::ambix, 3,
+          "AmbiX -> AmbiX (found by its signal, first-order energy / W 1.00) (the same convention: audio copied exactly), " },
+        { "n3d.wav", Encoding::n3d, 2, "N3D -> AmbiX (found by its signal, first-order energy / W 3.00), " },
+    };
+
+    TemporaryFolder folder;
+    ::mkdir (folder.path ("out").c_str(), 0755);
+    std::vector<std::string> arguments { "--from", "auto", "--to", "ambix", "--output-dir", folder.path ("out") };
+
+    for (const auto& input : inputs)
+    {
+        const bool marked = std::string (input.name).find (".amb") != std::string::npos;
+        writeInterleaved (folder.path (input.name), (input.order + 1) * (input.order + 1), planeWavesUpTo (input.order, input.encoding, 1000),
+                          (marked ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | SF_FORMAT_FLOAT, marked);
+        arguments.push_back (folder.path (input.name));
+    }
+
+    writeInterleaved (folder.path ("silent.wav"), 4, std::vector<float> (4 * 8000, 0.0f), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    arguments.push_back (folder.path ("silent.wav"));
+
+    const auto result = runConverter (arguments);
+    EXPECT_EQ (result.exitCode, 1) << result.errors;
+    EXPECT_NE (result.errors.find (folder.path ("silent.wav")
+                                   + ": its convention cannot be told from its signal (silent); give --from fuma, ambix or n3d"),
+               std::string::npos)
+        << result.errors;
+    EXPECT_EQ (result.output.substr (result.output.rfind ('\n', result.output.size() - 2) + 1), "4 converted, 1 failed\n");
+    struct stat status
+    {};
+    EXPECT_NE (::stat (folder.path ("out/silent.wav").c_str(), &status), 0);
+
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE (input.name);
+        const auto stem = std::string (input.name).substr (0, std::string (input.name).find ('.'));
+        const auto output = folder.path ("out/" + stem + ".wav");
+        EXPECT_NE (result.output.find (folder.path (input.name) + " -> " + output + ": " + input.line), std::string::npos) << result.output;
+
+        const auto converted = readInterleaved (output);
+        const auto expected = planeWavesUpTo (input.order, Encoding::ambix, 1000);
+        ASSERT_EQ (converted.samples.size(), expected.size());
+
+        if (input.encoding == Encoding::ambix)
+        {
+            EXPECT_EQ (converted.samples, readInterleaved (folder.path (input.name)).samples);
+        }
+
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR (converted.samples[i], expected[i], 1.0e-6) << "sample " << i;
+    }
+}
+
 TEST (Batch, FormatOptionWritesEveryOutputInThatFormat)
 {
     TemporaryFolder folder;

@@ -97,7 +97,8 @@ int jobsWithinMemory (const ConversionPlan& plan, int jobs, bool asked)
 std::string contradictionWarning (const ConversionRequest& request, bool directionGiven)
 {
     // The probe's warning speaks of FuMa taken for AmbiX and back.
-    if (! request.target.has_value() || *request.target == Convention::n3d || request.source != oppositeOf (*request.target))
+    if (! request.target.has_value() || *request.target == Convention::n3d || request.source != oppositeOf (*request.target)
+        || request.sourceFromSignal)
         return {};
 
     try

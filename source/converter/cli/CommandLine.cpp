@@ -68,7 +68,7 @@ Convention parseConvention (const std::string& option, const std::string& text)
     if (lowerCase (text) == "n3d")
         return Convention::n3d;
 
-    throw UsageError (option + " takes ambix, fuma or n3d, not \"" + text + "\"");
+    throw UsageError (option + " takes ambix, fuma" + (option == "--from" ? ", n3d or auto" : " or n3d") + ", not \"" + text + "\"");
 }
 
 unsigned parseMirrorAxis (const std::string& text)
@@ -176,7 +176,12 @@ void apply (Options& options, OptionId id, const std::string& value)
 {
     switch (id)
     {
-        case OptionId::from: options.source = parseConvention ("--from", value); break;
+        case OptionId::from:
+            if (lowerCase (value) == "auto")
+                options.sourceFromSignal = true;
+            else
+                options.source = parseConvention ("--from", value);
+            break;
         case OptionId::to: options.target = parseConvention ("--to", value); break;
         case OptionId::mirror: options.mirrorAxes ^= parseMirrorAxis (value); break;
         case OptionId::gain: options.gainDecibels = parseGain (value); break;
@@ -321,12 +326,16 @@ Options parseCommandLine (const std::vector<std::string>& arguments)
     if (options.inspect)
     {
         if (! options.outputFile.empty() || ! options.outputDirectory.empty() || options.target.has_value()
-            || options.source.has_value() || options.mirrorAxes != 0 || options.gainDecibels.has_value() || options.outputSubtype != 0 || ! options.batchFormat.empty() || options.overwrite
+            || options.source.has_value() || options.sourceFromSignal || options.mirrorAxes != 0 || options.gainDecibels.has_value() || options.outputSubtype != 0 || ! options.batchFormat.empty() || options.overwrite
             || options.ignoreSpeakerLayout)
             throw UsageError ("--inspect only reads: give it file names, without conversion options");
 
         return options;
     }
+
+    // Each file's own convention is found while it is converted; the output's must be known before.
+    if (options.sourceFromSignal && ! options.target.has_value())
+        throw UsageError ("--from auto needs --to ambix, fuma or n3d");
 
     if (! options.outputFile.empty() && ! options.outputDirectory.empty())
         throw UsageError ("give either -o OUTPUT or --output-dir DIR, not both");
@@ -385,10 +394,13 @@ Options:
                         FuMa and go to AmbiX (a .amb of any other count than 4,
                         9 or 16 channels is a mixed-order scheme, which is not
                         converted).
-      --from ambix|fuma|n3d
+      --from ambix|fuma|n3d|auto
                         the input convention; alone, FuMa goes to AmbiX and
                         AmbiX to FuMa. The same convention in and out copies
-                        the audio exactly (the line says so)
+                        the audio exactly (the line says so). auto (with --to):
+                        each file's B-format mark, else the convention its
+                        signal shows (as --inspect finds it); a file whose
+                        signal tells none fails alone, the others go on
   -m, --mirror x|y|z    mirror the scene front-back (x), left-right (y) or
                         up-down (z): the components that change sign are
                         negated exactly (an integer's most negative value

@@ -21,6 +21,7 @@ enum ExitStatus
 struct Options
 {
     std::optional<Convention> source; // --from
+    bool sourceFromSignal = false; // --from auto: each file's mark, else its signal
     std::optional<Convention> target;
     std::optional<float> gainDecibels;
     unsigned mirrorAxes = 0; // MirrorAxis flags of --mirror

@@ -108,6 +108,7 @@ PlannedConversion planOne (const Options& options, const std::string& input)
     auto& request = planned.request;
     request.inputPath = input;
     request.source = options.source;
+    request.sourceFromSignal = options.sourceFromSignal;
     request.target = options.target;
     request.mirrorAxes = options.mirrorAxes;
     request.gainDecibels = options.gainDecibels;
@@ -136,9 +137,14 @@ PlannedConversion planOne (const Options& options, const std::string& input)
     {
         try
         {
-            const auto direction = resolveDirection (options.source, options.target, header->bFormat);
-            request.source = direction.from;
-            request.target = direction.to;
+            // --from auto: the mark says FuMa now; the signal of any other is heard as it is converted.
+            if (! options.sourceFromSignal || header->bFormat)
+            {
+                const auto source = options.sourceFromSignal ? std::optional (Convention::fuma) : options.source;
+                const auto direction = resolveDirection (source, options.target, header->bFormat);
+                request.source = direction.from;
+                request.target = direction.to;
+            }
         }
         catch (const ConversionError& error)
         {

@@ -9,7 +9,9 @@
 #include "converter/files/OutputFile.h"
 #include "converter/files/OutputFormat.h"
 #include "converter/files/SampleFormat.h"
+#include "converter/kernel/AmbisonicOrders.h"
 #include "converter/kernel/SampleKernel.h"
+#include "converter/probe/ConventionProbe.h"
 #include "converter/files/TemporaryOutput.h"
 
 #include <algorithm>
@@ -91,6 +93,24 @@ int blockFramesFor (std::uint64_t numFrames) noexcept
 }
 
 /** Errors say what happened; which file they concern depends on where they arise. */
+/** The convention the file's signal shows, as --inspect finds it; `foundBy` says
+    so with the ratio. Throws ConversionError when the signal tells none. */
+Convention conventionFromSignal (const std::string& path, std::string& foundBy)
+{
+    const auto estimate = probeConvention (path);
+
+    if (estimate.convention == SignalConvention::undetermined)
+        throw ConversionError ("its convention cannot be told from its signal (" + estimate.reason
+                               + "); give --from fuma, ambix or n3d");
+
+    char ratio[32];
+    std::snprintf (ratio, sizeof (ratio), "%.2f", estimate.energyRatios[1]);
+    foundBy = std::string ("its signal, first-order energy / W ") + ratio;
+
+    return estimate.convention == SignalConvention::fuma ? Convention::fuma
+                                                         : (estimate.convention == SignalConvention::sn3d ? Convention::ambix : Convention::n3d);
+}
+
 template <typename Step>
 auto about (const std::string& path, Step&& step)
 {
@@ -114,7 +134,21 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
 
     ConversionReport report;
     report.inputIsBFormat = input->isBFormat();
-    const auto direction = about (inputPath, [&] { return resolveDirection (request.source, request.target, report.inputIsBFormat); });
+    auto source = request.source;
+
+    // --from auto: the mark, else the signal; a channel count that is no order
+    // is left to be refused as with any other direction.
+    if (request.sourceFromSignal && report.inputIsBFormat)
+    {
+        source = Convention::fuma;
+        report.sourceFoundBy = "its B-format mark";
+    }
+    else if (request.sourceFromSignal && ambisonicOrderOf (input->getNumChannels()) > 0)
+    {
+        source = about (inputPath, [&] { return conventionFromSignal (inputPath, report.sourceFoundBy); });
+    }
+
+    const auto direction = about (inputPath, [&] { return resolveDirection (source, request.target, report.inputIsBFormat); });
     report.from = direction.from;
     report.to = direction.to;
     report.mirrorAxes = request.mirrorAxes;

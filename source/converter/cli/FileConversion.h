@@ -22,6 +22,7 @@ struct ConversionRequest
         the link, which stays. Empty when the output is no link. */
     std::string writtenPath;
     std::optional<Convention> source; // --from; without it, the mark or the other of --to
+    bool sourceFromSignal = false; // --from auto, for an input without the B-format mark
     std::optional<Convention> target;
     std::optional<float> gainDecibels;
     unsigned mirrorAxes = 0; // MirrorAxis flags
@@ -33,6 +34,10 @@ struct ConversionReport
     Convention from = Convention::fuma;
     Convention to = Convention::ambix;
     unsigned mirrorAxes = 0;
+
+    /** With --from auto, what the input's convention was found by ("its B-format
+        mark", "its signal, first-order energy / W 2.00"); empty otherwise. */
+    std::string sourceFoundBy;
     bool inputIsBFormat = false;
     int inputFormat = 0;
     int outputFormat = 0;

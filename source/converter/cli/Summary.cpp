@@ -28,7 +28,7 @@ std::string formatGain (float decibels)
     same convention, nothing changing the samples), or which axes are mirrored. */
 std::string directionNote (const ConversionRequest& request, const ConversionReport& report)
 {
-    std::string text;
+    std::string text = report.sourceFoundBy.empty() ? std::string() : std::string (" (found by ") + report.sourceFoundBy + ")";
     const bool sameSamples = (report.inputFormat & SF_FORMAT_SUBMASK) == (report.outputFormat & SF_FORMAT_SUBMASK);
 
     if (report.from == report.to && report.mirrorAxes == 0 && ! request.gainDecibels.has_value() && sameSamples)
