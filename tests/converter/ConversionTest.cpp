@@ -78,13 +78,24 @@ std::vector<Frame> planeWaves (Encoding encoding, double signalLevel = 0.5, int 
     return frames;
 }
 
-/** Stretches of a 1 kHz plane wave, one per direction, in every channel up to `order`, interleaved. */
-std::vector<float> planeWavesUpTo (int order, Encoding encoding, int framesPerDirection)
+/** Stretches of a 1 kHz plane wave, one per direction, in every channel up to `order`, interleaved;
+    each direction mirrored along the axes named in `mirror` ("x" front-back, "y" left-right, "z" up-down). */
+std::vector<float> planeWavesUpTo (int order, Encoding encoding, int framesPerDirection, const std::string& mirror = {})
 {
     std::vector<float> samples;
 
-    for (const auto& direction : directions)
+    for (auto direction : directions)
     {
+        for (const char axis : mirror)
+        {
+            if (axis == 'x')
+                direction.azimuthDegrees = 180.0 - direction.azimuthDegrees;
+            else if (axis == 'y')
+                direction.azimuthDegrees = -direction.azimuthDegrees;
+            else
+                direction.elevationDegrees = -direction.elevationDegrees;
+        }
+
         const auto gains = encodeUpTo (order, encoding, direction.azimuthDegrees * pi / 180.0, direction.elevationDegrees * pi / 180.0);
 
         for (int i = 0; i < framesPerDirection; ++i)
@@ -580,6 +591,7 @@ TEST (PlaneWave, EveryOrderGoesBothWaysAsTheEncodingFormulasSay)
         Encoding from, to;
         const char* input; // .amb: marked as B-format, so no --from
         const char* output; // .amb: FuMa, and marked
+        std::string mirror = {}; // an axis a --mirror each
     };
 
     const Case cases[] = {
@@ -594,6 +606,10 @@ TEST (PlaneWave, EveryOrderGoesBothWaysAsTheEncodingFormulasSay)
         { 3, Encoding::ambix, Encoding::n3d, "in.caf", "out.wav" },
         { 3, Encoding::n3d, Encoding::ambix, "in.w64", "out.caf" },
         { 2, Encoding::ambix, Encoding::ambix, "in.wav", "out.wav" },
+        { 1, Encoding::fuma, Encoding::n3d, "in.wav", "out.wav", "y" },
+        { 2, Encoding::n3d, Encoding::fuma, "in.wav", "out.amb", "z" },
+        { 3, Encoding::ambix, Encoding::ambix, "in.wav", "out.wav", "x" },
+        { 3, Encoding::fuma, Encoding::ambix, "in.amb", "out.wav", "xyz" },
     };
     auto optionOf = [] (Encoding encoding) { return encoding == Encoding::fuma ? "fuma" : encoding == Encoding::ambix ? "ambix"
                                                                                                                       : "n3d"; };
@@ -624,13 +640,27 @@ TEST (PlaneWave, EveryOrderGoesBothWaysAsTheEncodingFormulasSay)
         if (! marked)
             arguments.insert (arguments.begin(), { "--from", optionOf (test.from) });
 
+        for (const char axis : test.mirror)
+            arguments.insert (arguments.begin(), { "--mirror", std::string (1, axis) });
+
         const auto result = runConverter (arguments);
         ASSERT_EQ (result.exitCode, 0) << result.errors;
 
-        // The same convention in and out is the input's audio, said so.
-        EXPECT_EQ (result.output.find ("(the same convention: audio copied exactly)") != std::string::npos, test.from == to) << result.output;
+        // The same convention in and out is the input's audio, said so; a mirror is named.
+        const bool copy = test.from == to && test.mirror.empty();
+        EXPECT_EQ (result.output.find ("(the same convention: audio copied exactly)") != std::string::npos, copy) << result.output;
 
-        if (test.from == to)
+        if (! test.mirror.empty())
+        {
+            std::string named = ", mirrored";
+
+            for (const char axis : test.mirror)
+                named += std::string (" ") + axis;
+
+            EXPECT_NE (result.output.find (named), std::string::npos) << result.output;
+        }
+
+        if (copy)
         {
             EXPECT_EQ (readInterleaved (folder.path (test.output)).samples, readInterleaved (folder.path (test.input)).samples);
         }
@@ -638,7 +668,7 @@ TEST (PlaneWave, EveryOrderGoesBothWaysAsTheEncodingFormulasSay)
         const auto out = readInterleaved (folder.path (test.output));
         ASSERT_EQ (out.info.channels, numChannels);
         EXPECT_EQ (out.bFormat, std::string (test.output).find (".amb") != std::string::npos);
-        const auto expected = planeWavesUpTo (test.order, to, 480);
+        const auto expected = planeWavesUpTo (test.order, to, 480, test.mirror);
         ASSERT_EQ (out.samples.size(), expected.size());
 
         for (size_t i = 0; i < expected.size(); ++i)
