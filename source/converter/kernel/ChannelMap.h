@@ -9,8 +9,8 @@
 namespace ortholume::converter
 {
 /** A channel's factor held exactly: sqrt (squared / squaredOver) times scale, the
-    root one of the weights of the conversion table (or their reciprocals) or 1,
-    the scale any double (the gain, or a plain factor of its own). */
+    root one of weightRoots (a weight between two conventions) or 1, the scale any
+    double (the gain, a mirror's sign, or a plain factor of its own). */
 struct ExactFactor
 {
     int squared = 1;

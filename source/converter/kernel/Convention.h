@@ -18,7 +18,7 @@ inline const char* conventionName (Convention convention) noexcept
     return convention == Convention::fuma ? "FuMa" : (convention == Convention::ambix ? "AmbiX" : "N3D");
 }
 
-/** The other of FuMa and AmbiX (AmbiX for N3D, which it is nearest). */
+/** The other of FuMa and AmbiX (FuMa for N3D, whose direction is always given in full). */
 inline Convention oppositeOf (Convention convention) noexcept
 {
     return convention == Convention::fuma ? Convention::ambix : Convention::fuma;
