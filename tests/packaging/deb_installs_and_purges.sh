@@ -41,11 +41,12 @@ check "Ardour's VST3 scanner reads /usr/lib/vst3/Ortholume.vst3" vst3_scanned
 vst2_scanned() { (cd "$scratch" && cmake -D LIBRARY=/usr/lib/vst/Ortholume.so -P "$scan_vst2" >/dev/null); }
 check "Ardour's VST2 scanner reads /usr/lib/vst/Ortholume.so" vst2_scanned
 
-check "ortholume-convert --help" sh -c 'ortholume-convert --help >/dev/null'
-check "man finds ortholume-convert" sh -c 'man -w ortholume-convert | grep -qx /usr/share/man/man1/ortholume-convert.1.gz'
-check "man finds ortholume" sh -c 'man -w ortholume | grep -qx /usr/share/man/man1/ortholume.1.gz'
+# By their installed paths: a developer's machine may have another copy in /usr/local.
+check "ortholume-convert --help" sh -c '/usr/bin/ortholume-convert --help >/dev/null'
+check "man finds ortholume-convert" sh -c 'man -aw ortholume-convert | grep -qx /usr/share/man/man1/ortholume-convert.1.gz'
+check "man finds ortholume" sh -c 'man -aw ortholume | grep -qx /usr/share/man/man1/ortholume.1.gz'
 check "the desktop entry validates" desktop-file-validate /usr/share/applications/ortholume.desktop
-check "the desktop entry's program is installed" test -x "$(command -v "$(sed -n 's/^Exec=//p' /usr/share/applications/ortholume.desktop)")"
+check "the desktop entry's program is installed" test -x "/usr/bin/$(sed -n 's/^Exec=//p' /usr/share/applications/ortholume.desktop)"
 
 check "dpkg purges the package" dpkg --purge ortholume
 left=()
