@@ -54,7 +54,8 @@ shlibs="$(cd "$work" && dpkg-shlibdeps -O "${binaries[@]}" 2>/dev/null | sed -n 
 depends="$shlibs, libx11-6, libxext6"
 
 settle_tree "$root/usr"
-installed_size="$(du -sk --apparent-size "$root/usr" | cut -f1)"
+# In KiB, from the files alone: a folder's own size depends on the file system it is staged on.
+installed_size="$(find "$root/usr" -type f -printf '%s\n' | awk '{ total += int (($1 + 1023) / 1024) } END { print total }')"
 sed -e "s|@DEB_VERSION@|$deb_version|" -e "s|@MAINTAINER@|$maintainer|" -e "s|@WEBSITE@|$ORTHOLUME_WEBSITE|" \
     -e "s|@INSTALLED_SIZE@|$installed_size|" -e "s|@DEPENDS@|$depends|" \
     "$packaging_dir/deb/control.in" >"$root/DEBIAN/control"
