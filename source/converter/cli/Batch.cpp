@@ -3,17 +3,16 @@
 
 #include "converter/ConversionError.h"
 #include "converter/cli/Console.h"
-#include "converter/cli/Interruption.h"
 #include "converter/cli/ProgressBar.h"
 #include "converter/cli/Summary.h"
+#include "converter/platform/Interruption.h"
+#include "converter/platform/Memory.h"
+#include "converter/platform/Terminal.h"
 #include "converter/probe/ConventionProbe.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -27,31 +26,6 @@ namespace
 int defaultJobs()
 {
     return (int) std::max (1u, std::thread::hardware_concurrency());
-}
-
-/** The memory this process may still take: MemAvailable counts the page cache
-    that can be given back, and a container's own limit may be lower. 0 when unknown. */
-std::uint64_t availableMemoryBytes()
-{
-    std::uint64_t available = 0;
-    std::ifstream meminfo ("/proc/meminfo");
-    std::string key, rest;
-    std::uint64_t kibibytes = 0;
-
-    while (available == 0 && meminfo >> key >> kibibytes && std::getline (meminfo, rest))
-        if (key == "MemAvailable:")
-            available = kibibytes * 1024;
-
-    if (available == 0)
-        if (const auto pages = ::sysconf (_SC_AVPHYS_PAGES), pageSize = ::sysconf (_SC_PAGESIZE); pages > 0 && pageSize > 0)
-            available = (std::uint64_t) pages * (std::uint64_t) pageSize;
-
-    std::uint64_t limit = 0, used = 0;
-
-    if (std::ifstream ("/sys/fs/cgroup/memory.max") >> limit && std::ifstream ("/sys/fs/cgroup/memory.current") >> used)
-        available = std::min (available, limit > used ? limit - used : 0);
-
-    return available;
 }
 
 std::string formatBytes (std::uint64_t bytes)
@@ -75,7 +49,7 @@ int jobsWithinMemory (const ConversionPlan& plan, int jobs, bool asked)
     for (const auto& planned : plan.conversions)
         bufferBytes.push_back (planned.bufferBytes);
 
-    const auto available = availableMemoryBytes();
+    const auto available = platform::availableMemoryBytes();
     const auto fitting = jobsThatFit (jobs, bufferBytes, available);
 
     if (fitting < jobs)
@@ -206,7 +180,7 @@ BatchOutcome runConversions (const ConversionPlan& plan, const Options& options)
     {
         std::unique_ptr<ProgressBar> progressBar;
 
-        if (! options.quiet && ::isatty (STDERR_FILENO))
+        if (! options.quiet && platform::standardErrorIsTerminal())
         {
             auto sample = [&] {
                 ProgressBar::State state;

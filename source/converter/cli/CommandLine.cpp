@@ -5,6 +5,8 @@
 #include "converter/files/OutputFormat.h"
 #include "converter/kernel/ChannelMap.h"
 #include "converter/files/PathNames.h"
+#include "converter/platform/Interruption.h"
+#include "converter/platform/Paths.h"
 
 #include "engine/GainMapping.h"
 
@@ -366,7 +368,7 @@ std::string batchOutputPath (const std::string& outputDirectory, const std::stri
 
     auto folder = outputDirectory;
 
-    if (! folder.empty() && folder.back() != '/')
+    if (! folder.empty() && ! platform::isSeparator (folder.back()))
         folder += '/';
 
     return folder + name;
@@ -477,7 +479,6 @@ Exit status:
   1    one or more files failed (the others were converted), an output exists
        already and --overwrite was not given, or standard output failed
   2    the command line was wrong; nothing was converted
-  128+N  interrupted by signal N (130 for Ctrl-C); unfinished outputs removed
-)";
+)" + interruptedExitStatusHelp();
 }
 } // namespace ortholume::converter

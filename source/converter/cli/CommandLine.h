@@ -14,8 +14,7 @@ enum ExitStatus
 {
     exitSuccess = 0,
     exitSomeFilesFailed = 1,
-    exitUsageError = 2,
-    exitInterruptedBase = 128 // plus the signal number, as shells report it
+    exitUsageError = 2, // interrupted: interruptedExitStatus()
 };
 
 struct Options

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/cli/Console.h"
 
+#include "converter/platform/Terminal.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -10,7 +12,7 @@ namespace ortholume::converter::console
 namespace
 {
 std::mutex lock;
-bool progressLineShown = false;
+std::size_t progressLineShown = 0; // characters
 int outputError = 0;
 
 void noteOutputResult (bool failed)
@@ -21,10 +23,10 @@ void noteOutputResult (bool failed)
 
 void clearProgressLine()
 {
-    if (progressLineShown)
+    if (progressLineShown > 0)
     {
-        std::fputs ("\r\033[K", stderr);
-        progressLineShown = false;
+        std::fputs (platform::progressLineEraser (progressLineShown).c_str(), stderr);
+        progressLineShown = 0;
     }
 }
 } // namespace
@@ -62,7 +64,7 @@ void showProgressLine (const std::string& text)
     if (! text.empty())
     {
         std::fputs (("\r" + text).c_str(), stderr);
-        progressLineShown = true;
+        progressLineShown = text.size();
     }
 
     std::fflush (stderr);

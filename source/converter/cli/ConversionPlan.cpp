@@ -7,14 +7,12 @@
 #include "converter/files/PathNames.h"
 #include "converter/files/SoundFile.h"
 #include "converter/files/SpeakerLayout.h"
+#include "converter/platform/Files.h"
+#include "converter/platform/Paths.h"
 
 #include <sndfile.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
@@ -46,24 +44,16 @@ std::optional<Header> readHeader (const std::string& path)
     return header;
 }
 
-bool sameFile (const struct stat& a, const struct stat& b) noexcept
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 /** The file an output that is a symbolic link stands for: its bytes are written
     there, so that the link stays a link. Empty for an output that is no link. */
 std::string linkTarget (const std::string& output)
 {
-    struct stat status
-    {};
-
-    if (::lstat (output.c_str(), &status) != 0 || ! S_ISLNK (status.st_mode))
+    if (! platform::isSymbolicLink (output))
         return {};
 
     std::error_code error;
-    const auto pointsTo = std::filesystem::read_symlink (output, error).string();
-    const auto target = std::filesystem::canonical (output, error);
+    const auto pointsTo = platform::nameOf (std::filesystem::read_symlink (platform::pathOf (output), error));
+    const auto target = std::filesystem::canonical (platform::pathOf (output), error);
 
     if (error == std::errc::no_such_file_or_directory)
         throw UsageError (output + ": is a symbolic link to " + pointsTo + ", which does not exist");
@@ -71,34 +61,25 @@ std::string linkTarget (const std::string& output)
     if (error)
         throw UsageError (output + ": is a symbolic link to " + pointsTo + ", which cannot be followed: " + error.message());
 
-    return target.string();
+    return platform::nameOf (target);
 }
 
 /** The output's folder exists, the output is not a folder, and its name fits the file system. */
 void checkOutputPlace (const std::string& output)
 {
-    struct stat status
-    {};
-
-    if (output.back() == '/' || (::stat (output.c_str(), &status) == 0 && S_ISDIR (status.st_mode)))
+    if (platform::isSeparator (output.back()) || platform::kindOf (output) == platform::FileKind::folder)
         throw UsageError (output + ": is a folder, not a name for the output file (a folder of outputs is --output-dir)");
 
     const auto folder = pathNames::folderOf (output);
 
-    if (::stat (folder.c_str(), &status) != 0)
-        throw UsageError (output + ": cannot be written there: " + std::strerror (errno));
+    if (const auto kind = platform::kindOf (folder); kind != platform::FileKind::folder)
+        throw UsageError (output + ": cannot be written there: " + std::strerror (kind == platform::FileKind::missing ? errno : ENOTDIR));
 
-    if (! S_ISDIR (status.st_mode))
-        throw UsageError (output + ": cannot be written there: " + std::strerror (ENOTDIR));
+    const auto longest = platform::longestName (folder);
 
-    auto longest = ::pathconf (folder.c_str(), _PC_NAME_MAX);
-
-    if (longest <= 0)
-        longest = NAME_MAX;
-
-    if (const auto length = pathNames::nameOf (output).size(); length > (std::size_t) longest)
-        throw UsageError (output + ": the name is too long for its file system (" + std::to_string (length)
-                          + " bytes; at most " + std::to_string (longest) + ")");
+    if (const auto length = platform::nameLength (pathNames::nameOf (output)); length > longest)
+        throw UsageError (output + ": the name is too long for its file system (" + std::to_string (length) + " "
+                          + platform::nameLengthUnit + "; at most " + std::to_string (longest) + ")");
 }
 
 /** Direction, name and format: whatever the header and the command line settle. */
@@ -118,10 +99,7 @@ PlannedConversion planOne (const Options& options, const std::string& input)
         throw UsageError (input + ": " + problem);
 
     // A folder has no sound to name an output after; its conversion says what it is.
-    struct stat status
-    {};
-
-    if (::stat (input.c_str(), &status) == 0 && S_ISDIR (status.st_mode))
+    if (platform::kindOf (input) == platform::FileKind::folder)
     {
         request.outputPath = options.outputFile.empty() ? batchOutputPath (options.outputDirectory, input, true) : options.outputFile;
         return planned;
@@ -193,26 +171,20 @@ ConversionPlan planConversions (const Options& options)
 {
     if (! options.outputDirectory.empty())
     {
-        struct stat folder
-        {};
-
-        if (::stat (options.outputDirectory.c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
+        if (platform::kindOf (options.outputDirectory) != platform::FileKind::folder)
             throw UsageError ("--output-dir " + options.outputDirectory + ": no such folder");
     }
 
     ConversionPlan plan;
-    std::vector<struct stat> inputStatus;
+    std::vector<platform::FileIdentity> inputFiles;
 
     for (const auto& input : options.inputs)
     {
         plan.conversions.push_back (planOne (options, input));
         plan.totalFrames += plan.conversions.back().numFrames;
 
-        struct stat status
-        {};
-
-        if (::stat (input.c_str(), &status) == 0)
-            inputStatus.push_back (status);
+        if (const auto identity = platform::identityOf (input))
+            inputFiles.push_back (*identity);
     }
 
     std::map<std::string, std::string> inputsByOutput;
@@ -228,14 +200,13 @@ ConversionPlan planConversions (const Options& options)
             throw UsageError (output + ": both " + other->second + " and " + planned.request.inputPath
                               + " would be written here; convert them into different folders");
 
-        struct stat status
-        {};
+        const auto identity = platform::identityOf (output);
 
-        if (::stat (output.c_str(), &status) != 0)
+        if (! identity.has_value())
             continue;
 
-        for (const auto& input : inputStatus)
-            if (sameFile (status, input))
+        for (const auto& input : inputFiles)
+            if (*identity == input)
                 throw UsageError (output + ": is an input file; refusing to overwrite an input");
 
         if (! options.overwrite)
@@ -247,16 +218,11 @@ ConversionPlan planConversions (const Options& options)
 
 std::string describeStreamInput (const std::string& input)
 {
-    struct stat status
-    {};
-
-    if (::stat (input.c_str(), &status) != 0)
-        return {};
-
-    const char* kind = S_ISFIFO (status.st_mode)   ? "a pipe"
-                       : S_ISCHR (status.st_mode)  ? "a device"
-                       : S_ISSOCK (status.st_mode) ? "a socket"
-                                                   : nullptr;
+    const auto found = platform::kindOf (input);
+    const char* kind = found == platform::FileKind::pipe     ? "a pipe"
+                       : found == platform::FileKind::device ? "a device"
+                       : found == platform::FileKind::socket ? "a socket"
+                                                             : nullptr;
 
     if (kind == nullptr)
         return {};

@@ -5,7 +5,7 @@
 #include "converter/ConversionError.h"
 #include "converter/cli/Console.h"
 #include "converter/files/InputFile.h"
-#include "converter/cli/Interruption.h"
+#include "converter/platform/Interruption.h"
 #include "converter/files/OutputFile.h"
 #include "converter/files/OutputFormat.h"
 #include "converter/files/SampleFormat.h"
@@ -200,8 +200,7 @@ ConversionReport convertFile (const ConversionRequest& request, ProgressCounters
 
     auto stopIfInterrupted = [&] {
         if (interruptionRequested())
-            throw ConversionError (outputPath + ": was not finished: interrupted by signal "
-                                   + std::to_string (interruptingSignal()) + "; nothing was written");
+            throw ConversionError (outputPath + ": was not finished: " + describeInterruption() + "; nothing was written");
     };
 
     // Three stages on three threads, reading, converting and writing, so that on

@@ -7,9 +7,10 @@
 #include "converter/cli/CommandLine.h"
 #include "converter/cli/Console.h"
 #include "converter/cli/ConversionPlan.h"
-#include "converter/cli/Interruption.h"
 #include "converter/cli/Summary.h"
 #include "converter/files/TemporaryOutput.h"
+#include "converter/platform/Interruption.h"
+#include "converter/platform/Terminal.h"
 #include "converter/probe/Inspection.h"
 
 #include <cstring>
@@ -71,12 +72,14 @@ int inspectAll (const Options& options)
 
 int main (int argc, char** argv)
 {
+    platform::setUpStandardStreams();
+
     Options options;
     ConversionPlan plan;
 
     try
     {
-        options = parseCommandLine ({ argv + 1, argv + argc });
+        options = parseCommandLine (platform::commandLineArguments (argc, argv));
 
         if (options.showHelp)
         {
@@ -124,9 +127,8 @@ int main (int argc, char** argv)
 
     if (interruptionRequested())
     {
-        console::printError ("interrupted by signal " + std::to_string (interruptingSignal())
-                             + "; unfinished outputs were removed");
-        return finish (exitInterruptedBase + interruptingSignal());
+        console::printError (describeInterruption() + "; unfinished outputs were removed");
+        return finish (interruptedExitStatus());
     }
 
     return finish (failures > 0 ? exitSomeFilesFailed : exitSuccess);

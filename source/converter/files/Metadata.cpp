@@ -3,8 +3,7 @@
 
 #include "converter/ConversionError.h"
 #include "converter/files/SoundFile.h"
-
-#include <unistd.h>
+#include "converter/platform/Files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -364,18 +363,8 @@ bool sameString (int type, const std::string& wanted, const std::string& found)
 
 void writeAll (int fileDescriptor, const std::string& bytes, std::uint64_t offset)
 {
-    for (std::size_t done = 0; done < bytes.size();)
-    {
-        const auto written = ::pwrite (fileDescriptor, bytes.data() + done, bytes.size() - done, (off_t) (offset + done));
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-            throw ConversionError (std::string ("could not write its metadata: ") + (written < 0 ? std::strerror (errno) : "short write"));
-
-        done += (std::size_t) written;
-    }
+    if (! platform::writeAt (fileDescriptor, bytes.data(), bytes.size(), offset))
+        throw ConversionError (std::string ("could not write its metadata: ") + std::strerror (errno));
 }
 
 [[noreturn]] void failToFinish (const char* what)

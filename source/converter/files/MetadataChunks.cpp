@@ -2,13 +2,9 @@
 #include "converter/files/MetadataChunks.h"
 
 #include "converter/files/SoundFile.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "converter/platform/Files.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -66,11 +62,7 @@ public:
     explicit Bytes (int descriptor)
         : fileDescriptor (descriptor)
     {
-        struct stat status
-        {};
-
-        if (::fstat (descriptor, &status) == 0 && status.st_size > 0)
-            length = (std::uint64_t) status.st_size;
+        length = platform::regularFileSize (descriptor).value_or (0);
     }
 
     std::uint64_t size() const noexcept { return length; }
@@ -83,24 +75,7 @@ public:
         if (count > after (offset))
             return false;
 
-        auto* bytes = static_cast<unsigned char*> (into);
-
-        while (count > 0)
-        {
-            const auto got = ::pread (fileDescriptor, bytes, count, (off_t) offset);
-
-            if (got < 0 && errno == EINTR)
-                continue;
-
-            if (got <= 0)
-                return false;
-
-            bytes += got;
-            offset += (std::uint64_t) got;
-            count -= (std::size_t) got;
-        }
-
-        return true;
+        return platform::readAt (fileDescriptor, into, count, offset) == (long long) count;
     }
 
     /** Fills the chunk's data when it is small enough and the file's budget allows. */
@@ -469,7 +444,7 @@ ChunkList readChunkList (int fileDescriptor)
 
 ChunkList readChunkList (const std::string& path)
 {
-    const FileDescriptor file (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file (platform::openForReading (path));
     return file.isValid() ? readChunkList (file.get()) : ChunkList {};
 }
 

@@ -3,8 +3,7 @@
 
 #include "converter/ConversionError.h"
 #include "converter/files/WaveHeader.h"
-
-#include <unistd.h>
+#include "converter/platform/Files.h"
 
 #include <array>
 #include <cerrno>
@@ -34,7 +33,7 @@ std::uint32_t readLittleEndian32 (const std::uint8_t* bytes) noexcept
 void rewriteRf64FormatChunk (int fileDescriptor, bool bFormat)
 {
     std::array<std::uint8_t, headerBytesExamined> header {};
-    const auto got = ::pread (fileDescriptor, header.data(), header.size(), 0);
+    const auto got = platform::readAt (fileDescriptor, header.data(), header.size(), 0);
 
     if (got < 12 || (std::memcmp (header.data(), "RF64", 4) != 0 && std::memcmp (header.data(), "RIFF", 4) != 0)
         || std::memcmp (header.data() + 8, "WAVE", 4) != 0)
@@ -62,10 +61,8 @@ void rewriteRf64FormatChunk (int fileDescriptor, bool bFormat)
             if (bFormat)
                 std::memcpy (format + subFormatOffset + 4, bFormatGuidTail.data(), bFormatGuidTail.size());
 
-            const auto written = ::pwrite (fileDescriptor, format, extensibleBytes, (off_t) dataStart);
-
-            if (written != (ssize_t) extensibleBytes)
-                fail (written < 0 ? std::strerror (errno) : "short write");
+            if (! platform::writeAt (fileDescriptor, format, extensibleBytes, dataStart))
+                fail (std::strerror (errno));
 
             return;
         }

@@ -4,10 +4,7 @@
 #include "converter/ConversionError.h"
 #include "converter/Plural.h"
 #include "converter/files/WaveHeader.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "converter/platform/Files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,7 +33,7 @@ FileDescriptor& FileDescriptor::operator= (FileDescriptor&& other) noexcept
     if (this != &other)
     {
         if (handle >= 0)
-            ::close (handle);
+            platform::closeFile (handle);
 
         handle = other.release();
     }
@@ -47,7 +44,7 @@ FileDescriptor& FileDescriptor::operator= (FileDescriptor&& other) noexcept
 FileDescriptor::~FileDescriptor()
 {
     if (handle >= 0)
-        ::close (handle);
+        platform::closeFile (handle);
 }
 
 int FileDescriptor::release() noexcept
@@ -92,20 +89,7 @@ struct SoundFile::CorrectedView
 
         const auto wanted = std::min (count, end - view.position);
         auto* const bytes = static_cast<std::uint8_t*> (into);
-        sf_count_t got = 0;
-
-        while (got < wanted)
-        {
-            const auto result = ::pread (view.descriptor, bytes + got, (size_t) (wanted - got), (off_t) (view.position + got));
-
-            if (result < 0 && errno == EINTR)
-                continue;
-
-            if (result <= 0)
-                break;
-
-            got += result;
-        }
+        const auto got = (sf_count_t) std::max (0ll, platform::readAt (view.descriptor, bytes, (size_t) wanted, (std::uint64_t) view.position));
 
         for (const auto& patch : view.correction.patches)
         {
@@ -143,14 +127,11 @@ SoundFile SoundFile::open (const std::string& path, bool throwOnFailure)
 
     // Opened here as well as by libsndfile, to read what libsndfile misreads;
     // if it cannot be opened here, libsndfile's attempt below gives the reason.
-    file.descriptor = FileDescriptor (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
+    file.descriptor = FileDescriptor (platform::openForReading (path));
 
     if (file.descriptor.isValid())
     {
-        struct stat status
-        {};
-
-        if (::fstat (file.descriptor.get(), &status) == 0 && S_ISDIR (status.st_mode))
+        if (platform::isFolder (file.descriptor.get()))
             return fail ("it is a folder");
 
         if (auto correction = findDataChunkCorrection (file.descriptor.get()))
@@ -179,7 +160,7 @@ SoundFile SoundFile::open (const std::string& path, bool throwOnFailure)
         }
         else
         {
-            file.handle.reset (sf_open (path.c_str(), SFM_READ, &file.info));
+            file.handle.reset (platform::openSoundFile (path, file.info));
         }
 
         // libsndfile words this well ("Format not recognised.", "System error : ..."), without the file name.

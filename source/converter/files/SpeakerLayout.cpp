@@ -3,11 +3,9 @@
 
 #include "converter/files/SoundFile.h"
 #include "converter/files/WaveHeader.h"
+#include "converter/platform/Files.h"
 
 #include <sndfile.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -37,7 +35,7 @@ std::uint64_t littleEndian (const std::uint8_t* bytes, int count) noexcept
 
 bool readAt (int descriptor, std::uint8_t* into, std::size_t count, std::uint64_t offset)
 {
-    return ::pread (descriptor, into, count, (off_t) offset) == (ssize_t) count;
+    return platform::readAt (descriptor, into, count, offset) == (long long) count;
 }
 
 void parseFormat (const std::uint8_t* format, std::size_t size, WaveFormatChunk& result)
@@ -129,7 +127,7 @@ constexpr const char* maskSpeakerNames[] = { "FL", "FR", "FC", "LFE", "BL", "BR"
 
 WaveFormatChunk readWaveFormatChunk (const std::string& path)
 {
-    const FileDescriptor descriptor (::open (path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor descriptor (platform::openForReading (path));
     return descriptor.isValid() ? walkChunks (descriptor.get()) : WaveFormatChunk {};
 }
 

@@ -3,8 +3,6 @@
 
 #include "converter/files/SoundFile.h"
 
-#include <sys/types.h>
-
 #include <string>
 
 namespace ortholume::converter
@@ -44,8 +42,7 @@ public:
         at start-up, before any job runs. */
     static void setReplacesExisting (bool replaces) noexcept { replacesExisting = replaces; }
 
-    /** The process's file-creation mask, read once at start-up: umask() can only
-        be read by setting it, which is not safe once several jobs run. */
+    /** What new files' permissions leave out, read once at start-up. */
     static void captureCreationMask();
 
 private:
@@ -55,7 +52,6 @@ private:
     bool replacesTarget = false;
     bool committed = false;
 
-    static mode_t creationMask;
     static bool replacesExisting;
 };
 } // namespace ortholume::converter

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "converter/files/WaveHeader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "converter/platform/Files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +36,7 @@ HeaderPatch littleEndianPatch (std::uint64_t offset, std::size_t size, std::uint
 
 bool readAt (int descriptor, std::uint8_t* into, std::size_t count, std::uint64_t offset)
 {
-    return ::pread (descriptor, into, count, (off_t) offset) == (ssize_t) count;
+    return platform::readAt (descriptor, into, count, offset) == (long long) count;
 }
 
 /** Codings where a frame is a fixed number of bytes, so that the frames present follow from the bytes present. */
@@ -71,13 +70,12 @@ bool chunkFollows (int descriptor, std::uint64_t position, std::uint64_t fileLen
 
 std::optional<DataChunkCorrection> findDataChunkCorrection (int descriptor)
 {
-    struct stat status
-    {};
+    const auto size = platform::regularFileSize (descriptor);
 
-    if (::fstat (descriptor, &status) != 0 || ! S_ISREG (status.st_mode))
+    if (! size.has_value())
         return std::nullopt;
 
-    const auto fileLength = (std::uint64_t) status.st_size;
+    const auto fileLength = *size;
     std::array<std::uint8_t, 12> head {};
 
     if (! readAt (descriptor, head.data(), head.size(), 0) || std::memcmp (head.data() + 8, "WAVE", 4) != 0)

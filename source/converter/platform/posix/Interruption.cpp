@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "converter/cli/Interruption.h"
+#include "converter/platform/Interruption.h"
 
 #include <atomic>
 #include <csignal>
@@ -9,6 +9,8 @@ namespace ortholume::converter
 {
 namespace
 {
+constexpr int exitInterruptedBase = 128; // plus the signal number, as shells report it
+
 // Set in a signal handler and read by every worker thread: only a lock-free
 // atomic is safe for both.
 std::atomic<int> receivedSignal { 0 };
@@ -46,8 +48,18 @@ bool interruptionRequested() noexcept
     return receivedSignal.load (std::memory_order_relaxed) != 0;
 }
 
-int interruptingSignal() noexcept
+std::string describeInterruption()
 {
-    return receivedSignal.load (std::memory_order_relaxed);
+    return "interrupted by signal " + std::to_string (receivedSignal.load (std::memory_order_relaxed));
+}
+
+int interruptedExitStatus() noexcept
+{
+    return exitInterruptedBase + receivedSignal.load (std::memory_order_relaxed);
+}
+
+std::string interruptedExitStatusHelp()
+{
+    return "  128+N  interrupted by signal N (130 for Ctrl-C); unfinished outputs removed\n";
 }
 } // namespace ortholume::converter
