@@ -1,10 +1,11 @@
 ; SPDX-License-Identifier: GPL-3.0-or-later
 ; The Windows installer: the VST3 bundle into the common VST3 folder and the
 ; VST2 library into a folder of the user's choosing, each a component that can
-; be unticked; the licences and the uninstaller in Program Files, registered
-; with Windows' list of installed apps. packaging/windows/make-windows.sh
-; defines VERSION, COMPANY, WEBSITE, PAYLOAD (the files, as in the zip),
-; PAYLOAD_LIST (what to install and remove, file by file) and OUTFILE.
+; be unticked; the file converter, its help, the licences and the uninstaller
+; in Program Files, registered with Windows' list of installed apps.
+; packaging/windows/make-windows.sh defines VERSION, COMPANY, WEBSITE, PAYLOAD
+; (the files, as in the zip), PAYLOAD_LIST (what to install and remove, file by
+; file) and OUTFILE.
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -101,7 +102,7 @@ Function SkipVst2FolderUnlessChosen
     ${EndIf}
 FunctionEnd
 
-Section "-Licences and uninstaller"
+Section "-Converter, licences and uninstaller"
     !insertmacro InstallDocuments "$INSTDIR"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 

@@ -14,12 +14,13 @@ payload="$work/$name"
 mkdir -p "$payload/VST3" "$payload/VST2"
 cp -R "$VST3" "$payload/VST3/"
 cp "$VST2" "$payload/VST2/"
+cp "$CONVERTER" "$CONVERTER_HELP" "$payload/"
 copy_licences "$payload"
 # Notepad before Windows 10 shows a text without carriage returns on one line.
 sed -e "s/@VERSION@/$ORTHOLUME_VERSION/" -e "s/@COMPANY@/$ORTHOLUME_COMPANY/" -e 's/$/\r/' \
     "$packaging_dir/windows/README.txt" >"$payload/README.txt"
 
-x86_64-w64-mingw32-strip --strip-unneeded $(find "$payload" -type f \( -name '*.dll' -o -name '*.vst3' \))
+x86_64-w64-mingw32-strip --strip-unneeded $(find "$payload" -type f \( -name '*.dll' -o -name '*.vst3' -o -name '*.exe' \))
 settle_tree "$payload"
 
 mkdir -p "$output"

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows installer as a user runs it, under wine in a fresh prefix: a
 # silent install puts the zip's files where they belong, the project's wine
-# host loads the installed VST3 and VST2 and converts a block, Windows' list of
-# apps has the entry; installing again leaves no stale file; the uninstaller
-# removes every file and the entry.
+# host loads the installed VST3 and VST2 and converts a block, the installed
+# converter runs, Windows' list of apps has the entry; installing again leaves
+# no stale file; the uninstaller removes every file and the entry.
 #   windows_installer_installs_and_uninstalls.sh SETUP ZIP WINE_HOST WINE VERSION COMPANY
 set -euo pipefail
 setup="$(realpath "$1")" zip="$(realpath "$2")" host="$3" wine="$4" version="$5" company="$6"
@@ -51,6 +51,8 @@ check "the wine host loads the installed VST3" \
     run "$host" vst3-factory 'C:\Program Files\Common Files\VST3\Ortholume.vst3\Contents\x86_64-win\Ortholume.vst3'
 check "the wine host converts a block with the installed VST2" \
     run "$host" vst2-converts-fuma-to-ambix 'C:\Program Files\VSTPlugins\Ortholume.dll'
+check "the installed converter runs on its own and says its version" \
+    sh -c '"$0" "$1" --version | grep -qx "ortholume-convert $2"' "$wine" "$documents/ortholume-convert.exe" "$version"
 
 entry="$("$wine" reg query "$uninstall_key" 2>/dev/null | tr -d '\r' || true)"
 echo "$entry"
