@@ -23,6 +23,13 @@ constexpr bool machineIsBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
 // Short enough that a chunk of every channel stays in the first-level cache.
 constexpr int chunkFrames = 256;
 
+/** A condition as a bit, for combining without branches (& and | on bools read
+    as slips of && and ||). */
+constexpr unsigned bit (bool condition) noexcept
+{
+    return condition ? 1u : 0u;
+}
+
 template <typename Word>
 inline Word byteSwapped (Word word) noexcept
 {
@@ -249,10 +256,10 @@ inline void formProduct (double x, const Scaling& scaling, double& estimate, dou
 
     // Bitwise, not short-circuit: no branches in the loop.
     const double magnitude = std::abs (product);
-    const bool trusted = (magnitude >= scaling.smallestTrusted) & (magnitude <= scaling.largestTrusted);
+    const bool trusted = bit (magnitude >= scaling.smallestTrusted) & bit (magnitude <= scaling.largestTrusted);
     estimate = product;
     correction = trusted ? error + x * scaling.low : leftOut;
-    unsure |= ! trusted & scaling.outsideIsUnsure & (std::abs (x) > 0.0) & (std::abs (x) < HUGE_VAL);
+    unsure |= bit (! trusted) & bit (scaling.outsideIsUnsure) & bit (std::abs (x) > 0.0) & bit (std::abs (x) < HUGE_VAL);
 }
 
 /** The integer nearest estimate + correction, ties to even. The estimate's own
@@ -266,7 +273,7 @@ inline double nearestInteger (double estimate, double correction, double doubt, 
     const double fraction = estimate - nearest;
     const double toHalfAbove = 0.5 - fraction;
     const double toHalfBelow = -0.5 - fraction;
-    unsure |= (std::abs (correction - toHalfAbove) < doubt) | (std::abs (correction - toHalfBelow) < doubt);
+    unsure |= bit (std::abs (correction - toHalfAbove) < doubt) | bit (std::abs (correction - toHalfBelow) < doubt);
 
     return nearest + (correction > toHalfAbove ? 1.0 : 0.0) - (correction < toHalfBelow ? 1.0 : 0.0);
 }
@@ -298,7 +305,7 @@ inline double nearestDouble (double estimate, double correction, double doubt, s
     const double remainder = correction - (sum - estimate);
     const double halfUlp = binadeOf (sum) * 0x1p-53;
     const double size = std::abs (remainder);
-    unsure |= (std::abs (size - halfUlp) < halfUlp * doubt) | (std::abs (size - 0.5 * halfUlp) < halfUlp * doubt);
+    unsure |= bit (std::abs (size - halfUlp) < halfUlp * doubt) | bit (std::abs (size - 0.5 * halfUlp) < halfUlp * doubt);
     return correction == correction ? sum : estimate;
 }
 
