@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the Windows cross-build needs, from Debian's archive: MinGW-w64,
-# its zlib, wine, NSIS, and the source packages of libpng and libjpeg-turbo.
+# its zlib, wine, NSIS, and the source packages that tools/windows/third-party.sh
+# builds: libpng1.6 and libjpeg-turbo for the plug-ins; libogg, flac, libvorbis,
+# opus and libsndfile for the converter.
 set -euo pipefail
 
 sudo=""
@@ -17,6 +19,8 @@ fi
 
 packages=(
     cmake ninja-build make dpkg-dev
+    # libvorbis's build asks pkg-config for libogg (it finds it without, too).
+    pkgconf
     juce-modules-source
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     libz-mingw-w64-dev

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds static libpng and libjpeg-turbo for 64-bit Windows from Debian's own
-# source packages (Debian's JUCE removed the copies it bundles). Installs into
-# PREFIX; a library already there is not built again.
+# Builds static libpng and libjpeg-turbo (for the plug-ins: Debian's JUCE removed
+# the copies it bundles) and libsndfile with libogg, libFLAC, libvorbis and opus
+# (for the converter) for 64-bit Windows from Debian's own source packages.
+# Installs into CACHE_DIR/prefix; a library already there is not built again.
 # Usage: tools/windows/third-party.sh CACHE_DIR
 set -euo pipefail
 cache="$(realpath -m "$1")"
 prefix="$cache/prefix"
 toolchain="$(cd "$(dirname "$0")/../.." && pwd)/cmake/MinGW64Toolchain.cmake"
 mkdir -p "$cache/src" "$prefix"
+# The libraries' CMake scripts also ask pkg-config; it must not offer the build
+# machine's Linux libraries.
+export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH=""
 
 # apt-get source wants the newest version the index lists; a security update's
 # files are sometimes not on the mirror yet, so older listed versions are tried too.
@@ -36,10 +41,12 @@ build_cmake()
 {
     local source="$1" build="$2"
     shift 2
-    cmake -S "$source" -B "$build" -G "Unix Makefiles" \
+    cmake -S "$source" -B "$build" -G "Unix Makefiles" --no-warn-unused-cli -Wno-deprecated \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON "$@" >/dev/null
-    cmake --build "$build" --parallel "$(nproc)" >/dev/null
+    # build_target, if set, limits the build to the library where a source builds
+    # programs it has no option for.
+    cmake --build "$build" --parallel "$(nproc)" ${build_target:+--target "$build_target"} >/dev/null
     cmake --install "$build" >/dev/null
 }
 
@@ -60,4 +67,73 @@ if [ ! -f "$prefix/lib/libjpeg.a" ]; then
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
     # JUCE compiles with JPEG_INTERNALS, which includes this private header.
     cp "$cache/src/libjpeg-turbo/jpegint.h" "$prefix/include/"
+fi
+
+# The converter's audio libraries. Each installs a CMake package that the next
+# one (and the converter) finds in the prefix.
+# Their compiler warnings are not ours to act on. -O2, as Debian builds them:
+# libFLAC is compiled with -fassociative-math, and at CMake's -O3 GCC sums its
+# floats in another order, which changes the encoder's choices and its files.
+common=(-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DORTHOLUME_MINGW_PREFIX="$prefix" -DCMAKE_C_FLAGS=-w
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG")
+
+if [ ! -f "$prefix/lib/libogg.a" ]; then
+    echo "Building libogg for MinGW into $prefix"
+    unpack "$(fetch_source libogg)" "$cache/src/libogg"
+    build_cmake "$cache/src/libogg" "$cache/build/libogg" "${common[@]}" -DINSTALL_DOCS=OFF
+fi
+
+if [ ! -f "$prefix/lib/libFLAC.a" ]; then
+    echo "Building libFLAC for MinGW into $prefix"
+    unpack "$(fetch_source flac)" "$cache/src/flac"
+    # Stack protection would need libssp, which a static consumer does not know
+    # to link; the FLAC target alone skips the benchmark program.
+    build_target=FLAC build_cmake "$cache/src/flac" "$cache/build/flac" "${common[@]}" \
+        -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
+        -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
+    # Its CMake package tells consumers of the static library to define
+    # FLAC__NO_DLL, but its pkg-config file does not: without it the headers
+    # declare the functions as imported from a DLL.
+    sed -i 's/^Cflags: .*/& -DFLAC__NO_DLL/' "$prefix/lib/pkgconfig/flac.pc"
+fi
+
+if [ ! -f "$prefix/lib/libvorbisenc.a" ]; then
+    echo "Building libvorbis for MinGW into $prefix"
+    unpack "$(fetch_source libvorbis)" "$cache/src/libvorbis"
+    build_cmake "$cache/src/libvorbis" "$cache/build/libvorbis" "${common[@]}"
+fi
+
+if [ ! -f "$prefix/lib/libopus.a" ]; then
+    echo "Building opus for MinGW into $prefix"
+    unpack "$(fetch_source opus)" "$cache/src/opus"
+    # The release tarball lacks this file, which only picks a default build
+    # type; and without git the version comes from the tarball's package_version,
+    # not from whatever repository the script is run in.
+    echo "# The build type is given on the command line." >"$cache/src/opus/opus_buildtype.cmake"
+    # This version's CMake build compiles the whole library with -mavx and
+    # -msse4.1 once the compiler knows them, so that it would fail on processors
+    # without them; its SSE4.1 sources also come with its SSE option. Only the
+    # SSE2 code, which every 64-bit processor runs, is kept.
+    build_cmake "$cache/src/opus" "$cache/build/opus" "${common[@]}" \
+        -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_STACK_PROTECTOR=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Git=ON \
+        -DAVX_SUPPORTED=0 -DSSE4_1_SUPPORTED=0 -DOPUS_X86_MAY_HAVE_SSE=OFF
+fi
+
+if [ ! -f "$prefix/lib/libsndfile.a" ]; then
+    echo "Building libsndfile for MinGW into $prefix"
+    unpack "$(fetch_source libsndfile)" "$cache/src/libsndfile"
+    # The codecs' own CMake packages rather than its find modules: only they
+    # carry FLAC__NO_DLL, without which FLAC's headers declare its functions as
+    # imported from a DLL. Without MPEG: MP3 holds at most two channels, so
+    # ambisonic files never come as MPEG.
+    build_cmake "$cache/src/libsndfile" "$cache/build/libsndfile" "${common[@]}" \
+        -DCMAKE_FIND_PACKAGE_PREFER_CONFIG=ON -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF \
+        -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DENABLE_CPACK=OFF \
+        -DCMAKE_INSTALL_DOCDIR="$cache/build/libsndfile/doc"
+    # It quietly drops FLAC, Vorbis and Opus if it misses one of them.
+    if ! grep -q '^#define HAVE_EXTERNAL_XIPH_LIBS 1' "$cache/build/libsndfile/src/config.h"; then
+        rm -f "$prefix/lib/libsndfile.a"
+        echo "libsndfile was built without FLAC, Vorbis and Opus" >&2
+        exit 1
+    fi
 fi
