@@ -2,6 +2,7 @@
 // Files through the built converter: the numbers that come out.
 #include "ConverterTestSupport.h"
 
+#include "converter/files/MetadataChunks.h"
 #include "engine/ConversionMode.h"
 
 #include <gtest/gtest.h>
@@ -579,6 +580,11 @@ TEST (PlaneWave, AmbixToFumaAgreesWithTheEncodingFormulas)
     // libsndfile declares four RF64 channels quad: what a user of such a file says here.
     convert ({ "--to", "fuma", "--ignore-speaker-layout", "-o", folder.path ("fuma.rf64"), folder.path ("ambix.rf64") });
     expectPlaneWaves (readSoundFile (folder.path ("fuma.rf64")).frames, Encoding::fuma);
+
+    // No PEAK chunk: libsndfile's would say 0 and carry the time of writing.
+    const auto chunks = ortholume::converter::readChunkList (folder.path ("fuma.rf64")).chunks;
+    EXPECT_TRUE (std::none_of (chunks.begin(), chunks.end(), [] (const auto& chunk) { return chunk.id == "PEAK"; }));
+    EXPECT_TRUE (std::any_of (chunks.begin(), chunks.end(), [] (const auto& chunk) { return chunk.id == "data"; }));
 }
 
 TEST (PlaneWave, EveryOrderGoesBothWaysAsTheEncodingFormulasSay)

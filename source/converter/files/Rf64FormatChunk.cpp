@@ -40,8 +40,9 @@ void rewriteRf64FormatChunk (int fileDescriptor, bool bFormat)
         fail ("not a RIFF or RF64 file");
 
     std::size_t position = 12;
+    bool formatDone = false;
 
-    while (position + 8 <= (std::size_t) got)
+    while (position + 8 <= (std::size_t) got && std::memcmp (header.data() + position, "data", 4) != 0)
     {
         const auto chunkSize = readLittleEndian32 (header.data() + position + 4);
         const auto dataStart = position + 8;
@@ -64,12 +65,25 @@ void rewriteRf64FormatChunk (int fileDescriptor, bool bFormat)
             if (! platform::writeAt (fileDescriptor, format, extensibleBytes, dataStart))
                 fail (std::strerror (errno));
 
-            return;
+            formatDone = true;
+        }
+        else if (std::memcmp (header.data() + position, "PEAK", 4) == 0 && dataStart + chunkSize <= (std::size_t) got)
+        {
+            // libsndfile's RF64 writer keeps a PEAK chunk asked away, with the time
+            // of writing and peaks of 0 (it measures none on the raw path): a lie,
+            // and a file never the same twice. Blanked into filler of its size.
+            auto* const chunk = header.data() + position;
+            std::memcpy (chunk, "JUNK", 4);
+            std::memset (chunk + 8, 0, chunkSize);
+
+            if (! platform::writeAt (fileDescriptor, chunk, 8 + chunkSize, position))
+                fail (std::strerror (errno));
         }
 
         position = dataStart + chunkSize + (chunkSize & 1u);
     }
 
-    fail ("no format chunk");
+    if (! formatDone)
+        fail ("no format chunk");
 }
 } // namespace ortholume::converter

@@ -91,21 +91,6 @@ run_all()
     set -e
 }
 
-# comparable FILE: its bytes, but for the time libsndfile stamps an RF64's
-# PEAK chunk with as it writes it, which alone may differ.
-comparable()
-{
-    local at
-    case "$1" in *.rf64) at="$(grep -obUa PEAK "$1" | head -n 1 | cut -d: -f1)" ;; esac
-    if [ -n "${at:-}" ]; then
-        head -c "$((at + 12))" "$1"
-        printf '\0\0\0\0'
-        tail -c "+$((at + 17))" "$1"
-    else
-        cat "$1"
-    fi
-}
-
 # same_files A B: the same names under both folders, each file the same bytes.
 same_files()
 {
@@ -119,7 +104,7 @@ same_files()
     fi
     while read -r name; do
         [ -f "$2/$name" ] || continue
-        cmp -s <(comparable "$1/$name") <(comparable "$2/$name") && continue
+        cmp -s "$1/$name" "$2/$name" && continue
         status=1
         case "$name" in
             *.txt | *.json | */status)
@@ -128,7 +113,7 @@ same_files()
                 ;;
             *)
                 echo "  $name differs (offset, octal bytes):"
-                cmp -l <(comparable "$1/$name") <(comparable "$2/$name") | head -n 5 | sed 's/^/    /' || true
+                cmp -l "$1/$name" "$2/$name" | head -n 5 | sed 's/^/    /' || true
                 ;;
         esac
     done <<<"$names_a"
