@@ -4,7 +4,8 @@
 # with spaces, read and written and printed; a path longer than 300
 # characters; an existing output refused without --overwrite and replaced with
 # it; damaged inputs leaving no output and no temporary file beside it; a batch
-# with one bad file tallied; and an executable that needs only Windows' DLLs.
+# with one bad file tallied; Ctrl-C stopping a conversion and leaving nothing;
+# and an executable that needs only Windows' DLLs.
 #   windows_cases.sh WINE WINDOWS_CONVERTER
 set -euo pipefail
 
@@ -107,6 +108,33 @@ check "a batch with one damaged input fails" exited 1
 check "and says how many did what" grep -qx "3 converted, 1 failed" out.log
 check "with the others converted and nothing else left" holds batch noise.flac "漢字.flac" "with spaces.flac"
 
+# Ctrl-C, which wine gives the program as the console's event for SIGINT. The
+# input: silence made 1 GiB by a sparse tail, its data's size left "unknown"
+# (so it is read to the end), long enough to be stopped once its output is begun.
+mkdir stopped
+sox -R -n -r 48000 -c 4 -b 24 -t wavpcm long.wav trim 0 0.01
+python3 -c '
+import os
+with open("long.wav", "r+b") as f:
+    header = f.read(64)
+    f.seek(header.index(b"data") + 4)
+    f.write(b"\xff" * 4)
+os.truncate("long.wav", 1 << 30)'
+"$wine" "$exe" --from ambix --to fuma -o stopped/out.wav long.wav >out.log 2>&1 &
+converter=$!
+for _ in $(seq 1000); do
+    compgen -G "stopped/.out.wav.*.part" >/dev/null && break
+    sleep 0.01
+done
+kill -INT "$converter"
+status=0
+wait "$converter" || status=$?
+sed 's/^/  | /' out.log
+# wine ends with the low byte of Windows' status for Ctrl-C, 0xC000013A.
+check "Ctrl-C stops a conversion with Windows' status for it" exited $((0xC000013A & 0xFF))
+check "and says so" grep -qx "ortholume-convert: interrupted by Ctrl-C; unfinished outputs were removed" out.log
+check "leaving nothing in the output's folder" holds stopped
+
 # Any other DLL (the compiler's runtime, a codec's) would have to be shipped
 # beside the program.
 windows_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
@@ -120,7 +148,7 @@ only_windows_dlls()
             libgcc* | libstdc++* | libwinpthread* | libsndfile* | libflac* | libogg* | libvorbis* | libopus*)
                 echo "  imports $dll"; bad=1; continue ;;
         esac
-        if ls "$windows_dlls" | grep -qixF "$dll"; then
+        if [ -n "$(find "$windows_dlls" -maxdepth 1 -iname "$dll" -print -quit)" ]; then
             echo "  imports $dll (Windows')"
         else
             echo "  imports $dll, which Windows does not have"
