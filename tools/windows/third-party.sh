@@ -83,14 +83,66 @@ if [ ! -f "$prefix/lib/libogg.a" ]; then
     build_cmake "$cache/src/libogg" "$cache/build/libogg" "${common[@]}" -DINSTALL_DOCS=OFF
 fi
 
+# libFLAC's encoder chooses its predictors with cosf (its apodization
+# windows), log (its estimates of a residual's bits) and exp (the gauss
+# window). MinGW's versions differ from glibc's in the last bit now and then,
+# which changes the encoder's choices: the Windows converter would write other
+# 24-bit FLAC files than the Linux one, which uses Debian's libFLAC with glibc.
+# So libFLAC calls glibc's own code for them instead, from Debian's glibc
+# source, compiled as glibc compiles it (its flags; once per processor build
+# that glibc chooses among, see tools/windows/glibc-math.c) and appended to
+# libFLAC.a, so that whoever links libFLAC gets it without asking.
+build_glibc_math()
+{
+    local glibc="$cache/src/glibc" out="$cache/build/glibc-math" tools
+    tools="$(cd "$(dirname "$0")" && pwd)"
+    unpack "$(fetch_source glibc)" "$glibc"
+    rm -rf "$out"
+    mkdir -p "$out/include"
+    # The headers of glibc's own build that these sources include: its symbol
+    # aliases, which are not wanted here, and its x86 choices of the rest.
+    local header
+    for header in math_private.h math-svid-compat.h libm-alias-finite.h libm-alias-double.h libm-alias-float.h; do
+        : >"$out/include/$header"
+    done
+    echo '#include <sysdeps/x86/fpu/math-barriers.h>' >"$out/include/math-barriers.h"
+    echo '#include <sysdeps/x86/fpu/sincosf_poly.h>' >"$out/include/sincosf_poly.h"
+    echo '#include <sysdeps/ieee754/flt-32/s_sincosf.h>' >"$out/include/s_sincosf.h"
+    echo '#include <sysdeps/generic/nan-high-order-bit.h>' >"$out/include/nan-high-order-bit.h"
+    echo '#include <include/math-narrow-eval.h>' >"$out/include/math-narrow-eval.h"
+    local cc=(x86_64-w64-mingw32-gcc-posix -c -w -O2)
+    # glibc's flags for libm (Makeconfig; -O2 as Debian builds it). It leaves
+    # GCC to contract a * b + c into fma in the FMA builds, as GCC 12 does here.
+    local flags=(-std=gnu11 -fgnu89-inline -fmerge-all-constants -frounding-math -fno-math-errno
+                 -include "$tools/glibc-math.h" -I "$out/include" -I "$glibc")
+    local dbl="$glibc/sysdeps/ieee754/dbl-64" flt="$glibc/sysdeps/ieee754/flt-32" name
+    # The processor builds with sysdeps/x86_64/fpu/multiarch/Makefile's flags.
+    for name in exp log; do
+        "${cc[@]}" "${flags[@]}" -mfma -mavx2 -D__$name=ortholume_glibc_${name}_fma "$dbl/e_$name.c" -o "$out/${name}_fma.o"
+        "${cc[@]}" "${flags[@]}" -mfma4 -D__$name=ortholume_glibc_${name}_fma4 "$dbl/e_$name.c" -o "$out/${name}_fma4.o"
+        "${cc[@]}" "${flags[@]}" -D__$name=ortholume_glibc_${name}_sse2 "$dbl/e_$name.c" -o "$out/${name}_sse2.o"
+        "${cc[@]}" "${flags[@]}" "$dbl/e_${name}_data.c" -o "$out/${name}_data.o"
+    done
+    "${cc[@]}" "${flags[@]}" -mfma -mavx2 -DCOSF=ortholume_glibc_cosf_fma "$flt/s_cosf.c" -o "$out/cosf_fma.o"
+    "${cc[@]}" "${flags[@]}" -DCOSF=ortholume_glibc_cosf_sse2 "$flt/s_cosf.c" -o "$out/cosf_sse2.o"
+    "${cc[@]}" "${flags[@]}" "$glibc/sysdeps/x86/fpu/s_sincosf_data.c" -o "$out/sincosf_data.o"
+    "${cc[@]}" "${flags[@]}" "$dbl/math_err.c" -o "$out/math_err.o"
+    "${cc[@]}" "${flags[@]}" "$flt/math_errf.c" -o "$out/math_errf.o"
+    "${cc[@]}" "$tools/glibc-math.c" -o "$out/glibc-math.o"
+}
+
 if [ ! -f "$prefix/lib/libFLAC.a" ]; then
     echo "Building libFLAC for MinGW into $prefix"
+    build_glibc_math
     unpack "$(fetch_source flac)" "$cache/src/flac"
     # Stack protection would need libssp, which a static consumer does not know
-    # to link; the FLAC target alone skips the benchmark program.
+    # to link; the FLAC target alone skips the benchmark program. Its calls of
+    # cosf, exp and log go to glibc's versions (see build_glibc_math).
     build_target=FLAC build_cmake "$cache/src/flac" "$cache/build/flac" "${common[@]}" \
+        -DCMAKE_C_FLAGS="-w -Dcosf=ortholume_glibc_cosf -Dexp=ortholume_glibc_exp -Dlog=ortholume_glibc_log" \
         -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
         -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
+    x86_64-w64-mingw32-ar rs "$prefix/lib/libFLAC.a" "$cache/build/glibc-math"/*.o
     # Its CMake package tells consumers of the static library to define
     # FLAC__NO_DLL, but its pkg-config file does not: without it the headers
     # declare the functions as imported from a DLL.
