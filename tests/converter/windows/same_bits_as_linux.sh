@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows converter, under wine, against the Linux one: given the same
 # files (4, 9 and 16 channels; 16, 24, 32-bit integer, float and double; WAV,
-# .amb, W64, RF64, CAF, AIFF and FLAC; one cut off), each batch run writes the
-# same files, byte for byte, and --inspect and --inspect --json print the same
-# text. Both run in one folder with the same relative names.
+# .amb, W64, RF64, CAF, AIFF and FLAC; one cut off; seconds of sines for FLAC's
+# encoder), each batch run writes the same files, byte for byte, and --inspect
+# and --inspect --json print the same text. Both run in one folder with the
+# same relative names.
 #   same_bits_as_linux.sh LINUX_CONVERTER WINE WINDOWS_CONVERTER
 set -euo pipefail
 
@@ -65,6 +66,11 @@ for bits in 16 24; do
 done
 # A recording cut off mid-frame: its header claims more audio than it holds.
 head -c -1001 in/c4-24-wav.wav >in/c4-24-cut.wav
+# Seven seconds of sines: long enough that FLAC's encoder weighs its choices
+# with cosf and log, whose last bits MinGW's own versions round otherwise
+# (this file then came out different before libFLAC was given glibc's).
+sox -R -n -r 48000 -c 4 -b 24 -t wavpcm sines.wav synth 7 sine 220 sine 330 sine 440 sine 550 vol 0.25
+derive in/c4-24-sines.flac --from ambix --to ambix sines.wav
 
 # run_all NAME COMMAND...: the batch runs and inspections, into out-NAME with
 # each run's exit status.
