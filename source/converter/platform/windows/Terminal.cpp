@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 namespace ortholume::converter::platform
@@ -74,16 +75,28 @@ std::vector<std::string> commandLineArguments (int, char**)
 void setUpStandardStreams() noexcept
 {
     // Bytes as given: UTF-8 to the console, and lines ending as they do elsewhere.
-    SetConsoleOutputCP (CP_UTF8);
+    // The code page and the mode belong to the console, which outlives us: what
+    // it had is given back at exit.
+    static const auto codePage = GetConsoleOutputCP();
+    static DWORD mode = 0;
+    static const auto errorStream = GetStdHandle (STD_ERROR_HANDLE);
+
+    if (codePage != 0 && codePage != CP_UTF8 && SetConsoleOutputCP (CP_UTF8))
+        std::atexit ([] { SetConsoleOutputCP (codePage); });
+
     _setmode (_fileno (stdout), _O_BINARY);
     _setmode (_fileno (stderr), _O_BINARY);
 
-    DWORD mode = 0;
-    const auto errorStream = GetStdHandle (STD_ERROR_HANDLE);
-
     if (GetConsoleMode (errorStream, &mode))
-        drawsWithEscapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0
-                           || SetConsoleMode (errorStream, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    {
+        drawsWithEscapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+
+        if (! drawsWithEscapes && SetConsoleMode (errorStream, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+        {
+            drawsWithEscapes = true;
+            std::atexit ([] { SetConsoleMode (errorStream, mode); });
+        }
+    }
 }
 
 bool standardErrorIsTerminal() noexcept
