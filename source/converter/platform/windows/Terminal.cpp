@@ -16,8 +16,6 @@ namespace ortholume::converter::platform
 {
 namespace
 {
-bool drawsWithEscapes = false;
-
 bool isConsole (DWORD stream) noexcept
 {
     DWORD mode = 0;
@@ -75,28 +73,15 @@ std::vector<std::string> commandLineArguments (int, char**)
 void setUpStandardStreams() noexcept
 {
     // Bytes as given: UTF-8 to the console, and lines ending as they do elsewhere.
-    // The code page and the mode belong to the console, which outlives us: what
-    // it had is given back at exit.
+    // The code page belongs to the console, which outlives us: what it had is
+    // given back at exit.
     static const auto codePage = GetConsoleOutputCP();
-    static DWORD mode = 0;
-    static const auto errorStream = GetStdHandle (STD_ERROR_HANDLE);
 
     if (codePage != 0 && codePage != CP_UTF8 && SetConsoleOutputCP (CP_UTF8))
         std::atexit ([] { SetConsoleOutputCP (codePage); });
 
     _setmode (_fileno (stdout), _O_BINARY);
     _setmode (_fileno (stderr), _O_BINARY);
-
-    if (GetConsoleMode (errorStream, &mode))
-    {
-        drawsWithEscapes = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-
-        if (! drawsWithEscapes && SetConsoleMode (errorStream, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
-        {
-            drawsWithEscapes = true;
-            std::atexit ([] { SetConsoleMode (errorStream, mode); });
-        }
-    }
 }
 
 bool standardErrorIsTerminal() noexcept
@@ -106,10 +91,8 @@ bool standardErrorIsTerminal() noexcept
 
 std::string progressLineEraser (std::size_t shownCharacters)
 {
-    // Consoles before Windows 10 know no escapes: spaces over the line instead.
-    if (drawsWithEscapes)
-        return "\r\033[K";
-
+    // Spaces over the line: every console shows them, while escape sequences
+    // need a console that both has and honours virtual-terminal mode.
     return "\r" + std::string (shownCharacters, ' ') + "\r";
 }
 } // namespace ortholume::converter::platform
