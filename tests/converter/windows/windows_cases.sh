@@ -4,8 +4,9 @@
 # with spaces, read and written and printed; a path longer than 300
 # characters; an existing output refused without --overwrite and replaced with
 # it; damaged inputs leaving no output and no temporary file beside it; a batch
-# with one bad file tallied; Ctrl-C stopping a conversion and leaving nothing;
-# and an executable that needs only Windows' DLLs.
+# with one bad file tallied; the progress bar on a console only; Ctrl-C
+# stopping a conversion and leaving nothing; and an executable that needs only
+# Windows' DLLs.
 #   windows_cases.sh WINE WINDOWS_CONVERTER
 set -euo pipefail
 
@@ -107,6 +108,16 @@ convert --from n3d --to ambix --output-dir batch in/noise.flac "in/漢字.flac" 
 check "a batch with one damaged input fails" exited 1
 check "and says how many did what" grep -qx "3 converted, 1 failed" out.log
 check "with the others converted and nothing else left" holds batch noise.flac "漢字.flac" "with spaces.flac"
+
+# The progress bar: drawn on a console (script gives wine a terminal, which it
+# makes the program's console; its own escape sequences taken out), never into
+# a file.
+script -qfec "$(printf '%q ' "$wine" "$exe" --from n3d --to ambix --overwrite --output-dir batch in/noise.flac)" \
+    /dev/null | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' >console.log 2>&1
+bar='\[[.#]{30}\]'
+check "on a console the progress bar is drawn" grep -Eq "$bar" console.log
+convert --from n3d --to ambix --overwrite --output-dir batch in/noise.flac
+check "but not into a file" sh -c '! grep -Eq "$0" out.log' "$bar"
 
 # Ctrl-C, which wine gives the program as the console's event for SIGINT. The
 # input: silence made 1 GiB by a sparse tail, its data's size left "unknown"
