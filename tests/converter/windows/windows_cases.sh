@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What is Windows' own in the converter, run under wine: names in Unicode and
-# with spaces, read and written and printed; a path longer than 300
+# with spaces, read and written and printed; wildcards; a path longer than 300
 # characters; an existing output refused without --overwrite and replaced with
 # it; damaged inputs leaving no output and no temporary file beside it; a batch
 # with one bad file tallied; the progress bar on a console only; Ctrl-C
@@ -72,6 +72,14 @@ for name in "${names[@]}"; do
     check "\"$name\" is written under its name, as noise.flac is" same "$unicode/noise.flac" "$unicode/$name"
     check "and its name is printed" grep -qF "$name" out.log
 done
+
+# cmd.exe leaves wildcards to the program, which expands them as a shell would.
+mkdir wild wild-in
+cp in/noise.flac "wild-in/a é.flac"
+cp in/noise.flac wild-in/b.flac
+convert --from n3d --to ambix --output-dir wild 'wild-in/*.flac'
+check "a wildcard is expanded by the converter" exited 0
+check "into every file it matches" holds wild "a é.flac" b.flac
 
 amb="résumé 漢字 🎧.amb"
 convert --from n3d --to fuma -o "$amb" "in/🎧.flac"
