@@ -165,9 +165,11 @@ if [ ! -f "$prefix/lib/libopus.a" ]; then
     # This version's CMake build compiles the whole library with -mavx and
     # -msse4.1 once the compiler knows them, so that it would fail on processors
     # without them; its SSE4.1 sources also come with its SSE option. Only the
-    # SSE2 code, which every 64-bit processor runs, is kept.
+    # SSE2 code, which every 64-bit processor runs, is kept. Its messages name
+    # their source files: by their place in the source, not in this cache, so
+    # that the converter is the same bytes whoever builds it.
     build_cmake "$cache/src/opus" "$cache/build/opus" "${common[@]}" \
-        -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_STACK_PROTECTOR=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Git=ON \
+        -DCMAKE_C_FLAGS="-w -ffile-prefix-map=$cache/src/opus/=" -DOPUS_BUILD_PROGRAMS=OFF -DOPUS_STACK_PROTECTOR=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Git=ON \
         -DAVX_SUPPORTED=0 -DSSE4_1_SUPPORTED=0 -DOPUS_X86_MAY_HAVE_SSE=OFF
 fi
 
