@@ -19,7 +19,7 @@ export SOURCE_DATE_EPOCH
 # Folders of their own, emptied first: a release never takes what a developer's build left.
 rm -rf build-release build-release-windows dist
 tools/build.sh release Ortholume_All ortholume-convert ortholume-convert-manual
-tools/build.sh release-windows Ortholume_All
+tools/build.sh release-windows Ortholume_All ortholume-convert ortholume-convert-help
 
 tools/package.sh build-release dist
 tools/package.sh build-release-windows dist
