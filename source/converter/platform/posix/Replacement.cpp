@@ -21,8 +21,7 @@ mode_t creationMask = 022;
 
 int createTemporaryFile (std::string& pattern, int suffixLength) noexcept
 {
-    const auto descriptor = ::mkostemps (pattern.data(), suffixLength, O_CLOEXEC);
-    return descriptor;
+    return ::mkostemps (pattern.data(), suffixLength, O_CLOEXEC);
 }
 
 void adoptAttributes (int descriptor, const std::string& replacedPath)

@@ -17,6 +17,35 @@ using namespace windows;
 
 namespace
 {
+/** A file handle that closes itself. */
+class Handle final
+{
+public:
+    explicit Handle (HANDLE opened) noexcept
+        : handle (opened)
+    {}
+    ~Handle()
+    {
+        if (isValid())
+            CloseHandle (handle);
+    }
+    Handle (const Handle&) = delete;
+    Handle& operator= (const Handle&) = delete;
+
+    HANDLE get() const noexcept { return handle; }
+    bool isValid() const noexcept { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+
+private:
+    HANDLE handle;
+};
+
+/** Opened only to ask what the path is (a folder too); never read. */
+HANDLE openForQuery (const std::string& path) noexcept
+{
+    return CreateFileW (systemPath (path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 HANDLE handleOf (int descriptor) noexcept
 {
     return (HANDLE) _get_osfhandle (descriptor);

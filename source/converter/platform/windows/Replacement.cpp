@@ -17,13 +17,14 @@ int createTemporaryFile (std::string& pattern, int suffixLength) noexcept
 {
     constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     constexpr int attempts = 100;
-    const auto unique = pattern.size() - (std::size_t) suffixLength - 6;
-
-    if (pattern.size() < (std::size_t) suffixLength + 6 || pattern.compare (unique, 6, "XXXXXX") != 0)
+    if (pattern.size() < (std::size_t) suffixLength + 6
+        || pattern.compare (pattern.size() - (std::size_t) suffixLength - 6, 6, "XXXXXX") != 0)
     {
         errno = EINVAL;
         return -1;
     }
+
+    const auto unique = pattern.size() - (std::size_t) suffixLength - 6;
 
     thread_local std::mt19937 random { std::random_device {}() };
     std::uniform_int_distribution<int> letter (0, (int) sizeof (letters) - 2);

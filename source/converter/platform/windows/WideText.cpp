@@ -79,10 +79,4 @@ void setErrnoFrom (DWORD error) noexcept
         default: errno = EIO; break;
     }
 }
-
-HANDLE openForQuery (const std::string& path) noexcept
-{
-    return CreateFileW (systemPath (path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
 } // namespace ortholume::converter::platform::windows
